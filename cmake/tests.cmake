@@ -1,0 +1,55 @@
+# Unit tests (GoogleTest) and end-to-end cases (the real binaries on small
+# configurations, compared byte for byte).
+
+# GoogleTest is built from its sources where the system ships them, so that a
+# cross build gets a GoogleTest for its own target; else the installed one.
+set(GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources")
+if(EXISTS "${GTEST_SOURCE_DIR}/CMakeLists.txt")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  add_subdirectory("${GTEST_SOURCE_DIR}" googletest EXCLUDE_FROM_ALL)
+  if(TOOLS_SANITIZE)
+    target_compile_options(gtest PRIVATE ${SANITIZE_FLAGS})
+    target_compile_options(gtest_main PRIVATE ${SANITIZE_FLAGS})
+  endif()
+  set(GTEST_LIBS gtest_main gtest)
+else()
+  find_package(GTest REQUIRED)
+  set(GTEST_LIBS GTest::gtest_main GTest::gtest)
+endif()
+
+add_executable(unit_tests
+  support/command_line_test.cpp
+  support/streams_test.cpp
+  support/tokens_test.cpp
+  tolvane/tolvane_test.cpp
+)
+target_link_libraries(unit_tests PRIVATE tolvane_run support ${GTEST_LIBS})
+include(GoogleTest)
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST
+  PROPERTIES ENVIRONMENT "TEST_TMPDIR=${CMAKE_CURRENT_BINARY_DIR}/unit_tmp")
+file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/unit_tmp")
+
+# End-to-end: one test per case folder. A case marked native-only needs a
+# POSIX device or a pipe; one marked windows-only is the Windows answer to it.
+find_program(BASH_PROGRAM bash REQUIRED)
+function(add_e2e_cases tool)
+  file(GLOB cases LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/${tool}/*")
+  foreach(case_dir IN LISTS cases)
+    if(NOT IS_DIRECTORY "${case_dir}")
+      continue()
+    endif()
+    if(WIN32 AND EXISTS "${case_dir}/native-only")
+      continue()
+    endif()
+    if(NOT WIN32 AND EXISTS "${case_dir}/windows-only")
+      continue()
+    endif()
+    get_filename_component(case_name "${case_dir}" NAME)
+    add_test(NAME e2e.${tool}.${case_name}
+      COMMAND "${BASH_PROGRAM}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/run_case.sh"
+              "${case_dir}" "$<TARGET_FILE:${tool}>" ${CMAKE_CROSSCOMPILING_EMULATOR})
+  endforeach()
+endfunction()
+add_e2e_cases(tolvane)

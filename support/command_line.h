@@ -1,0 +1,52 @@
+// Command-line templates.
+//
+// A tool describes the arguments it accepts as a plain array of ArgEntry
+// records ended by an ARG_END entry. parse_args fills the entries' values
+// from the process arguments; print_arg_help lists the named entries.
+//
+// Grammar: an argument that equals an entry's name (ASCII case folded, whole
+// string) is that keyword; every other argument is positional and fills the
+// next unnamed entry whose value is still zero. An ARG_STRING keyword takes
+// the next argument as its value, whatever it says; an ARG_SWITCH keyword
+// takes none. No character is special: no dashes, no "name=value", no
+// abbreviations.
+//
+// Values point into the argument strings themselves (nothing is copied), so
+// the argument vector must outlive the template's use.
+#ifndef SUPPORT_COMMAND_LINE_H
+#define SUPPORT_COMMAND_LINE_H
+
+#include <cstdint>
+
+enum ArgKind : std::uint16_t {
+    ARG_END = 0,     // ends the template; only its kind is read
+    ARG_STRING = 1,  // takes a string: the keyword's next argument, or the positional argument
+    ARG_SWITCH = 2,  // on (value 1) when its keyword is given
+};
+static_assert(sizeof(ArgKind) == 2, "the kind is an unsigned 16-bit field");
+
+struct ArgEntry {
+    ArgKind kind;
+    const char* name;     // keyword, or NULL for a positional entry
+    std::uintptr_t value; // 0 until given; then the argument's address, or 1 for a switch
+};
+static_assert(sizeof(std::uintptr_t) == sizeof(const char*), "value is one pointer-sized word");
+
+// Fills the values of `args` from argv[1] .. argv[argc - 1]; argv[0] is not
+// examined. Every value must be zero on entry. Returns 1 when every argument
+// was accepted (nothing printed), 0 after printing "No argument for %s\n" or
+// "Too many arguments\n" on standard output; values stored before the failure
+// stay.
+int parse_args(ArgEntry* args, int argc, const char* const* argv);
+
+// Prints the named entries of `args` on standard output, one a line,
+// between the heading "\nAvailable arguments:\n\n" and a closing "\n".
+void print_arg_help(const ArgEntry* args);
+
+// The string an ARG_STRING entry was given, or NULL when it was not given.
+inline const char* arg_text(const ArgEntry& entry)
+{
+    return reinterpret_cast<const char*>(entry.value);
+}
+
+#endif

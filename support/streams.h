@@ -1,0 +1,90 @@
+// File streams and configuration lines.
+//
+// A thin layer over the runtime's buffered streams. A FileHandle is the
+// runtime's stream itself; NULL means the open failed. Every file is opened
+// in binary mode, so no line ends are translated in either direction.
+//
+// What is reported, and how:
+// - file_open returns NULL when the runtime opens no stream; it prints nothing.
+// - The unformatted writes (file_write_byte, file_write, file_write_text)
+//   record a failure in the sticky flag `write_error` and nowhere else.
+// - file_printf, file_seek and file_close report nothing at all.
+// - file_read_line returns 0 at the end of the stream and on a read failure
+//   alike; file_read_failed tells the two apart afterwards.
+// - file_close_checked is the close for an output whose failure matters: a
+//   buffered write may fail only when the buffer is flushed, so the stream's
+//   error flag and the close's own result are the only trustworthy record.
+//
+// No operation accepts a NULL handle, and the layer never prints or exits.
+#ifndef SUPPORT_STREAMS_H
+#define SUPPORT_STREAMS_H
+
+#include <cstdint>
+#include <cstdio>
+
+using FileHandle = std::FILE*;
+
+constexpr std::int32_t OPEN_READ = 1005;   // "rb": an existing file, read only
+constexpr std::int32_t OPEN_WRITE = 1006;  // "wb": created or emptied, write only
+// Any other mode: "r+b", and if that opens nothing, "w+b".
+
+constexpr std::int16_t SEEK_FROM_START = -1;
+constexpr std::int16_t SEEK_FROM_END = 1;
+
+// 0 at start; set to 1 by a failed unformatted write and never cleared.
+extern std::int32_t write_error;
+
+// Process hooks bracketing a run. platform_init returns nonzero on success.
+int platform_init();
+void platform_cleanup();
+
+FileHandle file_open(const char* path, std::int32_t mode);
+void file_close(FileHandle file);
+
+// Flushes and closes `file`. Returns nonzero when every write to the stream
+// and the close itself succeeded, 0 otherwise. The handle is gone either way.
+int file_close_checked(FileHandle file);
+
+// Nonzero when a read or write on `file` has failed (the stream's error
+// flag). The end of the file is not a failure.
+int file_read_failed(FileHandle file);
+
+// Seeks from SEEK_FROM_START or SEEK_FROM_END; any other origin does nothing.
+// The runtime's result is dropped: check with file_tell where it matters.
+void file_seek(FileHandle file, std::int32_t offset, std::int16_t origin);
+
+// The current byte position, or -1 on failure (a pipe, say).
+std::int32_t file_tell(FileHandle file);
+
+// The next byte, 0 to 255; -1 at the end of the file or on a read failure.
+int file_read_byte(FileHandle file);
+
+// Reads up to `length` bytes into `buffer`; returns how many it read, fewer
+// than `length` only at the end of the file or on a failure.
+std::int32_t file_read(FileHandle file, void* buffer, std::int32_t length);
+
+void file_write_byte(FileHandle file, std::uint8_t byte);
+void file_write(FileHandle file, const void* data, std::int32_t length);
+void file_write_text(FileHandle file, const char* text);
+
+// The runtime's formatted write. Data is never a format: write text with
+// file_printf(file, "%s", text).
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void file_printf(FileHandle file, const char* format, ...);
+
+// Reads one configuration line into `buffer` (capacity bytes, at least 2):
+// the bytes up to and including the next LF, at most capacity - 1 of them,
+// NUL-terminated. A longer line comes back in consecutive chunks of
+// capacity - 1 bytes. The line's text ends at its first NUL byte; when that
+// text ends in CR LF, the pair is folded to a single LF (a CR anywhere else
+// stays).
+//
+// Returns the number of bytes the line occupies in the buffer (after the
+// fold, NUL bytes inside the line counted), so it is at least 1 for every
+// line read, even one that begins with a NUL. Returns 0 only at the end of
+// the stream or on a read failure, with an empty string in the buffer.
+std::int32_t file_read_line(FileHandle file, char* buffer, std::int32_t capacity);
+
+#endif

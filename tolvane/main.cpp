@@ -1,0 +1,6 @@
+#include "tolvane.h"
+
+int main(int argc, char* argv[])
+{
+    return run_tolvane(argc, argv);
+}
