@@ -1,1 +1,129 @@
+#include "tokens.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// One next_token call. A row whose line is NULL continues on the line of the
+// row above, from the position that row left.
+struct TokenCase {
+    const char* line;
+    std::uint32_t limit;
+    const char* token;
+    std::int32_t position_out;
+    int result;
+};
+
+const TokenCase TOKEN_CASES[] = {
+    { "AREA ECHO1\n", 30, "AREA", 5, 1 },
+    { NULL, 100, "ECHO1", 10, 1 },
+    { NULL, 100, "", 10, 0 },
+    { "\t  AREA\t\tX  \n", 30, "AREA", 8, 1 },
+    { NULL, 100, "X", 11, 1 },
+    { NULL, 100, "", 12, 0 },
+    { "DESCRIPTION \"Local chat area\"\n", 30, "DESCRIPTION", 12, 1 },
+    { NULL, 100, "Local chat area", 29, 1 },
+    { NULL, 100, "", 29, 0 },
+    { "\"\"  X\n", 100, "", 2, 1 },
+    { NULL, 100, "X", 5, 1 },
+    { "\"say \\\"hi\\\"\"\n", 100, "say \"hi\"", 12, 1 },
+    { "D:\\Mail\\Chat\n", 100, "D:MailChat", 12, 1 },
+    { "D:\\\\Mail\\\\Chat\n", 100, "D:\\Mail\\Chat", 14, 1 },
+    { "D:\\Mail\\\n", 100, "D:Mail\\", 8, 1 },
+    { "D:\\Mail\\", 100, "D:Mail\\", 8, 1 },
+    { "a\\ b\n", 100, "a b", 4, 1 },
+    { "a\\nb\n", 100, "anb", 4, 1 },
+    { "ab\"cd ef\n", 100, "ab\"cd", 6, 1 },
+    { "\"abc\"def\n", 100, "abc", 5, 1 },
+    { NULL, 100, "def", 8, 1 },
+    { "\"abc def\n", 100, "abc def", 8, 1 },
+    { "ABCDEFGHIJ\n", 4, "ABC", 3, 1 },
+    { NULL, 4, "DEF", 6, 1 },
+    { NULL, 4, "GHI", 9, 1 },
+    { NULL, 4, "J", 10, 1 },
+    { NULL, 4, "", 10, 0 },
+    { "\"ABC DEF\"\n", 4, "ABC", 5, 1 },
+    { NULL, 4, "DEF", 9, 1 },
+    // An escape counts once against the limit, and is never split from its byte.
+    { "\\\\\\\\\\\\\n", 3, "\\\\", 4, 1 },
+    { NULL, 3, "\\", 6, 1 },
+    { "X\r\n", 100, "X\r", 2, 1 },
+    { "\n", 100, "", 0, 0 },
+    { "   \n", 100, "", 3, 0 },
+    { "", 100, "", 0, 0 },
+    // Bytes from 0x80 up, form feed and CR are ordinary text.
+    { "\xE4\xF6\x0C\r x\n", 100, "\xE4\xF6\x0C\r", 5, 1 },
+    { NULL, 0, NULL, 0, 0 }  // end of table
+};
+
+TEST(NextToken, FollowsTheTable)
+{
+    const char* line = NULL;
+    std::int32_t position = 0;
+    int row = 0;
+    for (const TokenCase* c = TOKEN_CASES; c->token != NULL; ++c, ++row) {
+        if (c->line != NULL) {
+            line = c->line;
+            position = 0;
+        }
+        SCOPED_TRACE(testing::Message() << "row " << row << ": " << line);
+        char token[100];
+        std::memset(token, 'Z', sizeof token);
+        EXPECT_EQ(c->result, next_token(token, line, c->limit, &position));
+        EXPECT_STREQ(c->token, token);
+        EXPECT_EQ(c->position_out, position);
+    }
+}
+
+TEST(NextToken, NeverWritesPastTheLimit)
+{
+    const char* line = "\"0123456789\" 0123456789 \\a\\b\\c\\d\n";
+    for (std::uint32_t limit = 1; limit <= 12; ++limit) {
+        SCOPED_TRACE(limit);
+        char token[16];
+        std::memset(token, 'Z', sizeof token);
+        std::int32_t position = 0;
+        std::int32_t before = 0;
+        int calls = 0;
+        while (next_token(token, line, limit, &position) != 0 && calls < 64) {
+            ASSERT_LT(std::strlen(token), limit);
+            ASSERT_GE(position, before);
+            before = position;
+            ++calls;
+        }
+        // Bytes behind the limit are never touched.
+        for (std::uint32_t i = limit; i < sizeof token; ++i)
+            ASSERT_EQ('Z', token[i]);
+        EXPECT_LE(position, static_cast<std::int32_t>(std::strlen(line) - 1));
+    }
+}
+
+TEST(NextToken, LimitOfZeroStoresNothing)
+{
+    char token[4] = { 'Z', 'Z', 'Z', 'Z' };
+    std::int32_t position = 0;
+    EXPECT_EQ(0, next_token(token, "AREA\n", 0, &position));
+    EXPECT_EQ('Z', token[0]);
+    EXPECT_EQ(0, position);
+}
+
+TEST(CharInSet, FoldsAsciiLettersOnly)
+{
+    struct SetCase { std::uint8_t c; const char* set; int result; };
+    const SetCase cases[] = {
+        { 'a', "AB", 1 }, { 'A', "AB", 1 }, { 'b', "AB", 1 }, { 'B', "ab", 1 },
+        { 'Z', "AB", 0 }, { 'A', "", 0 }, { 0, "AB", 0 }, { 0, "", 0 },
+        { '1', "123", 1 }, { '!', "A!", 1 },
+        // Only ASCII letters fold: 0xE4 and 0xC4 stay distinct.
+        { 0xE4, "\xC4", 0 }, { 0xE4, "\xE4", 1 },
+        { 0, NULL, 0 }
+    };
+    for (const SetCase* c = cases; c->set != NULL; ++c) {
+        SCOPED_TRACE(testing::Message() << int(c->c) << " in \"" << c->set << "\"");
+        EXPECT_EQ(c->result, char_in_set(c->c, c->set));
+    }
+}
+
+}  // namespace

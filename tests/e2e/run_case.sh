@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Runs one end-to-end case: the real tool binary in a fresh temporary folder,
+# with a scrubbed environment, compared byte for byte with what the case
+# expects.
+#
+#   run_case.sh CASE_DIR TOOL [WRAPPER...]
+#
+# WRAPPER, when given, runs the tool (an emulator such as wine). A case
+# folder holds:
+#   args      the arguments, one a line (an empty line is an empty argument)
+#   in/       files copied into the working folder before the run
+#   setup     a bash script run in the working folder before the tool
+#   stdin     fed to the tool through a pipe (else standard input is empty)
+#   stdout    the expected standard output (absent: none)
+#   status    the expected exit status (absent: 0)
+#   out/      files the working folder must hold afterwards, byte for byte;
+#             a line "; @TIME@" stands for the header's time line
+#   absent    names that must not exist in the working folder afterwards
+set -u
+
+case_dir=$1
+tool=$2
+shift 2
+wrapper=("$@")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    printf 'FAIL: %s\n' "$*"
+    failures=$((failures + 1))
+}
+
+if [ -d "$case_dir/in" ]; then
+    cp -R "$case_dir/in/." "$work/"
+fi
+args=()
+if [ -f "$case_dir/args" ]; then
+    mapfile -t args < "$case_dir/args"
+fi
+
+# Only what the tool or its wrapper needs comes through.
+clean_env=(env -i "PATH=$PATH" "HOME=$work" "LC_ALL=C" "TZ=UTC")
+for name in WINEPREFIX WINEDEBUG WINEARCH WINEDLLOVERRIDES ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    if [ -n "${!name:-}" ]; then
+        clean_env+=("$name=${!name}")
+    fi
+done
+
+(
+    cd "$work" || exit 99
+    if [ -f "$case_dir/setup" ]; then
+        bash "$case_dir/setup" || exit 98
+    fi
+    if [ -f "$case_dir/stdin" ]; then
+        cat "$case_dir/stdin" | "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" > "$work/.stdout"
+    else
+        "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" < /dev/null > "$work/.stdout"
+    fi
+)
+status=$?
+
+expected_status=0
+if [ -f "$case_dir/status" ]; then
+    expected_status=$(cat "$case_dir/status")
+fi
+if [ "$status" != "$expected_status" ]; then
+    fail "exit status $status, expected $expected_status"
+fi
+
+# A Windows console program writes its standard output in text mode: CR LF.
+actual_stdout="$work/.stdout"
+if [ ${#wrapper[@]} -gt 0 ]; then
+    sed 's/\r$//' "$work/.stdout" > "$work/.stdout.lf"
+    actual_stdout="$work/.stdout.lf"
+fi
+expected_stdout=/dev/null
+if [ -f "$case_dir/stdout" ]; then
+    expected_stdout="$case_dir/stdout"
+fi
+if ! cmp -s "$expected_stdout" "$actual_stdout"; then
+    fail "standard output differs"
+    diff <(od -An -c "$expected_stdout") <(od -An -c "$actual_stdout") | head -n 20
+fi
+
+# The time line is the runtime's text of the time: weekday, month, day
+# (padded with a blank or, on Windows, a zero), time and year.
+time_line='^; (Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}$'
+if [ -d "$case_dir/out" ]; then
+    while IFS= read -r -d '' expected; do
+        name=${expected#"$case_dir/out/"}
+        actual="$work/$name"
+        if [ ! -f "$actual" ]; then
+            fail "$name was not written"
+            continue
+        fi
+        if [ "$(sed -n 2p "$expected")" = "; @TIME@" ]; then
+            sed -E "2s/$time_line/; @TIME@/" "$actual" > "$work/.normalized"
+            actual="$work/.normalized"
+        fi
+        if ! cmp -s "$expected" "$actual"; then
+            fail "$name differs"
+            diff <(od -An -c "$expected") <(od -An -c "$actual") | head -n 20
+        fi
+    done < <(find "$case_dir/out" -type f -print0)
+fi
+
+if [ -f "$case_dir/absent" ]; then
+    while IFS= read -r name; do
+        if [ -n "$name" ] && [ -e "$work/$name" ]; then
+            fail "$name exists"
+        fi
+    done < "$case_dir/absent"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    exit 1
+fi
+exit 0
