@@ -21,6 +21,9 @@ endif()
 
 add_executable(unit_tests
   support/command_line_test.cpp
+  support/lists_test.cpp
+  support/memory_test.cpp
+  support/paths_test.cpp
   support/streams_test.cpp
   support/tokens_test.cpp
   tolvane/tolvane_test.cpp
