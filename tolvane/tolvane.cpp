@@ -4,18 +4,16 @@
 // origin line at the top needs although SYSOP may stand anywhere; the file is
 // then rewound and pass 2 turns each AREA line, with the EXPORT and GROUP
 // lines after it, into one output line.
+#include "tolvane.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "command_line.h"
-#include "exit_status.h"
-#include "streams.h"
+#include "exporter.h"
 #include "text.h"
 #include "tokens.h"
-
-#include "tolvane.h"
 
 #ifndef TOLVANE_VERSION
 #error "TOLVANE_VERSION comes from the build"
@@ -50,12 +48,9 @@ static std::size_t out_length;
 
 static void emit_area_line(FileHandle out)
 {
-    if (text_equal_nocase(area_tag, "DEFAULT"))
+    if (is_template_tag(area_tag))
         return;
-    if (text_compare_prefix_nocase(area_tag, "DEFAULT_", 8) == 0)
-        return;
-    const char* groups = arg_text(arg_template[ENTRY_GROUP]);
-    if (groups != NULL && !char_in_set(static_cast<std::uint8_t>(area_group), groups))
+    if (!group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])))
         return;
     file_printf(out, "%s\n", out_line);
 }
@@ -70,22 +65,19 @@ static void start_area(FileHandle out, std::int32_t* pos)
     next_token(area_type, prefs_line, FIELD_LIMIT, pos);
     next_token(area_path, prefs_line, FIELD_LIMIT, pos);
 
-    int length;
+    // Three fields of at most 99 bytes always fit.
+    int length = 0;
     if (area_tag[0] == '\0')
-        length = 0;
+        out_line[0] = '\0';
     else if (text_equal_nocase(area_type, "MSG"))
         length = std::snprintf(out_line, sizeof out_line, "%s %s", area_path, area_tag);
     else if (text_equal_nocase(area_type, "JAM"))
         length = std::snprintf(out_line, sizeof out_line, "!%s %s", area_path, area_tag);
     else
         length = std::snprintf(out_line, sizeof out_line, "%s:%s %s", area_type, area_path, area_tag);
-    // Three fields of at most 99 bytes always fit.
-    out_line[length] = '\0';
     out_length = static_cast<std::size_t>(length);
 }
 
-// Appends each export entry that fits whole; an entry that does not is left
-// out, so the line never ends in part of a node address.
 static void add_exports(std::int32_t* pos)
 {
     while (next_token(token, prefs_line, FIELD_LIMIT, pos)) {
@@ -94,12 +86,7 @@ static void add_exports(std::int32_t* pos)
         const char* entry = token;
         if (entry[0] == '!' || entry[0] == '%')
             ++entry;
-        std::size_t length = std::strlen(entry);
-        if (out_length + 1 + length > OUT_LINE_SIZE - 1)
-            continue;
-        out_line[out_length] = ' ';
-        std::memcpy(out_line + out_length + 1, entry, length + 1);
-        out_length += 1 + length;
+        append_field(out_line, &out_length, OUT_LINE_SIZE, entry);
     }
 }
 
@@ -109,9 +96,7 @@ static void set_group(std::int32_t* pos)
         area_group = token[0];
 }
 
-// Reads lines until the end of the configuration. Returns 0 when the reading
-// ended in a read failure rather than at the end of the file.
-static int read_sysop_pass(FileHandle prefs)
+static void read_sysop_pass(FileHandle prefs)
 {
     while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
         std::int32_t pos = 0;
@@ -119,10 +104,9 @@ static int read_sysop_pass(FileHandle prefs)
         if (text_equal_nocase(keyword, "SYSOP"))
             next_token(sysop_name, prefs_line, FIELD_LIMIT, &pos);
     }
-    return !file_read_failed(prefs);
 }
 
-static int read_area_pass(FileHandle prefs, FileHandle out)
+static void read_area_pass(FileHandle prefs, FileHandle out)
 {
     while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
         std::int32_t pos = 0;
@@ -134,11 +118,8 @@ static int read_area_pass(FileHandle prefs, FileHandle out)
         else if (text_equal_nocase(keyword, "GROUP"))
             set_group(&pos);
     }
-    if (file_read_failed(prefs))
-        return 0;
     if (out_line[0] != '\0')
         emit_area_line(out);
-    return 1;
 }
 
 void write_header(FileHandle out, const char* stamp)
@@ -155,86 +136,32 @@ static void reset_state()
 {
     for (ArgEntry* entry = arg_template; entry->kind != ARG_END; ++entry)
         entry->value = 0;
-    prefs_line[0] = '\0';
-    sysop_name[0] = '\0';
     area_tag[0] = '\0';
-    area_type[0] = '\0';
-    area_path[0] = '\0';
     area_group = 0;
     out_line[0] = '\0';
     out_length = 0;
 }
 
-static int failed_run(FileHandle prefs, FileHandle out)
-{
-    if (out != NULL)
-        file_close(out);
-    if (prefs != NULL)
-        file_close(prefs);
-    platform_cleanup();
-    return EXIT_STATUS_FAILURE;
-}
-
 int run_tolvane(int argc, const char* const* argv)
 {
     reset_state();
-    if (!platform_init())
-        return EXIT_STATUS_FAILURE;
-
-    if (argc == 2 && std::strcmp(argv[1], "?") == 0) {
-        print_arg_help(arg_template);
-        platform_cleanup();
-        return EXIT_STATUS_SUCCESS;
-    }
-    if (!parse_args(arg_template, argc, argv))
-        return failed_run(NULL, NULL);
-
-    const char* prefs_path = arg_text(arg_template[ENTRY_PREFS]);
-    const char* areas_path = arg_text(arg_template[ENTRY_AREAS]);
-    if (prefs_path == NULL) {
-        std::printf("No velmar.prefs file specified\n");
-        return failed_run(NULL, NULL);
-    }
-    if (areas_path == NULL) {
-        std::printf("No areas.bbs file specified\n");
-        return failed_run(NULL, NULL);
-    }
-
-    FileHandle prefs = file_open(prefs_path, OPEN_READ);
-    if (prefs == NULL) {
-        std::printf("Failed to open %s for reading\n", prefs_path);
-        return failed_run(NULL, NULL);
-    }
-    FileHandle out = file_open(areas_path, OPEN_WRITE);
-    if (out == NULL) {
-        std::printf("Failed to open %s for writing\n", areas_path);
-        return failed_run(prefs, NULL);
-    }
+    ExportRun run;
+    int status;
+    if (!begin_export(&run, arg_template, argc, argv, "No areas.bbs file specified\n", &status))
+        return status;
 
     std::time_t now = std::time(NULL);
-    write_header(out, std::ctime(&now));
+    write_header(run.out, std::ctime(&now));
     std::strcpy(sysop_name, "Sysop");
-    if (!read_sysop_pass(prefs)) {
-        std::printf("Failed to read %s\n", prefs_path);
-        return failed_run(prefs, out);
-    }
-    file_printf(out, "%s ! %s\n", "Default origin", sysop_name);
+    read_sysop_pass(run.prefs);
+    if (file_read_failed(run.prefs))
+        return fail_export(&run, "Failed to read", run.prefs_path);
+    file_printf(run.out, "%s ! %s\n", "Default origin", sysop_name);
 
-    file_seek(prefs, 0, SEEK_FROM_START);
-    if (file_tell(prefs) != 0) {
-        std::printf("Failed to rewind %s\n", prefs_path);
-        return failed_run(prefs, out);
-    }
-    if (!read_area_pass(prefs, out)) {
-        std::printf("Failed to read %s\n", prefs_path);
-        return failed_run(prefs, out);
-    }
-
-    if (!file_close_checked(out)) {
-        std::printf("Failed to write %s\n", areas_path);
-        return failed_run(prefs, NULL);
-    }
-    file_close(prefs);
-    platform_cleanup();
-    return EXIT_STATUS_SUCCESS;
+    // A pipe cannot be read twice; the seek itself reports nothing.
+    file_seek(run.prefs, 0, SEEK_FROM_START);
+    if (file_tell(run.prefs) != 0)
+        return fail_export(&run, "Failed to rewind", run.prefs_path);
+    read_area_pass(run.prefs, run.out);
+    return end_export(&run);
 }

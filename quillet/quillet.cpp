@@ -1,0 +1,115 @@
+// Quillet's run: the forwards list from the tosser's configuration.
+//
+// One pass, top to bottom: each AREA line, with the GROUP and DESCRIPTION
+// lines after it, becomes one line of the tag and its descriptions. The
+// configuration is read once, so it may be a pipe.
+#include "quillet.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "command_line.h"
+#include "exporter.h"
+#include "streams.h"
+#include "text.h"
+#include "tokens.h"
+
+constexpr std::int32_t PREFS_LINE_SIZE = 4000;
+constexpr std::uint32_t KEYWORD_LIMIT = 30;
+constexpr std::uint32_t FIELD_LIMIT = 100;
+constexpr std::size_t OUT_LINE_SIZE = 1000;
+
+enum TemplateEntry { ENTRY_PREFS, ENTRY_FORWARDS, ENTRY_GROUP, ENTRY_NODESC };
+
+static ArgEntry arg_template[] = {
+    { ARG_STRING, NULL, 0 },
+    { ARG_STRING, NULL, 0 },
+    { ARG_STRING, "GROUP", 0 },
+    { ARG_SWITCH, "NODESC", 0 },
+    { ARG_END, NULL, 0 },
+};
+
+static char prefs_line[PREFS_LINE_SIZE];
+static char keyword[32];
+static char token[FIELD_LIMIT];
+static char area_tag[FIELD_LIMIT];
+static char area_group;
+// The pending line of the current area: its tag and descriptions. Empty while
+// no area is pending (before the first AREA line, after one without a tag).
+static char out_line[OUT_LINE_SIZE];
+static std::size_t out_length;
+
+static void emit_area_line(FileHandle out)
+{
+    if (is_template_tag(area_tag))
+        return;
+    if (text_equal_nocase(area_tag, "BAD"))
+        return;
+    if (!group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])))
+        return;
+    file_printf(out, "%s\n", out_line);
+}
+
+static void start_area(FileHandle out, std::int32_t* pos)
+{
+    if (out_line[0] != '\0')
+        emit_area_line(out);
+    area_group = 0;
+    next_token(area_tag, prefs_line, FIELD_LIMIT, pos);
+    // A tag of at most 99 bytes always fits.
+    std::strcpy(out_line, area_tag);
+    out_length = std::strlen(out_line);
+}
+
+static void add_description(std::int32_t* pos)
+{
+    next_token(token, prefs_line, FIELD_LIMIT, pos);
+    if (out_line[0] == '\0' || token[0] == '\0' || arg_template[ENTRY_NODESC].value != 0)
+        return;
+    // A description that does not fit whole is left out whole.
+    append_field(out_line, &out_length, OUT_LINE_SIZE, token);
+}
+
+static void set_group(std::int32_t* pos)
+{
+    if (next_token(token, prefs_line, FIELD_LIMIT, pos))
+        area_group = token[0];
+}
+
+static void read_areas(FileHandle prefs, FileHandle out)
+{
+    while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
+        std::int32_t pos = 0;
+        next_token(keyword, prefs_line, KEYWORD_LIMIT, &pos);
+        if (text_equal_nocase(keyword, "AREA"))
+            start_area(out, &pos);
+        else if (text_equal_nocase(keyword, "GROUP"))
+            set_group(&pos);
+        else if (text_equal_nocase(keyword, "DESCRIPTION"))
+            add_description(&pos);
+    }
+    if (out_line[0] != '\0')
+        emit_area_line(out);
+}
+
+// Every run starts from the state a fresh process has.
+static void reset_state()
+{
+    for (ArgEntry* entry = arg_template; entry->kind != ARG_END; ++entry)
+        entry->value = 0;
+    area_tag[0] = '\0';
+    area_group = 0;
+    out_line[0] = '\0';
+    out_length = 0;
+}
+
+int run_quillet(int argc, const char* const* argv)
+{
+    reset_state();
+    ExportRun run;
+    int status;
+    if (!begin_export(&run, arg_template, argc, argv, "No output forwards file specified\n", &status))
+        return status;
+    read_areas(run.prefs, run.out);
+    return end_export(&run);
+}

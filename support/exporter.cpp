@@ -1,0 +1,102 @@
+#include "exporter.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "exit_status.h"
+#include "text.h"
+#include "tokens.h"
+
+int begin_export(ExportRun* run, ArgEntry* args, int argc, const char* const* argv,
+                 const char* no_output_message, int* status)
+{
+    run->prefs = NULL;
+    run->out = NULL;
+    *status = EXIT_STATUS_FAILURE;
+    if (!platform_init())
+        return 0;
+
+    if (argc == 2 && std::strcmp(argv[1], "?") == 0) {
+        print_arg_help(args);
+        platform_cleanup();
+        *status = EXIT_STATUS_SUCCESS;
+        return 0;
+    }
+    if (!parse_args(args, argc, argv)) {
+        platform_cleanup();
+        return 0;
+    }
+
+    run->prefs_path = arg_text(args[0]);
+    run->out_path = arg_text(args[1]);
+    if (run->prefs_path == NULL) {
+        std::printf("No velmar.prefs file specified\n");
+        platform_cleanup();
+        return 0;
+    }
+    if (run->out_path == NULL) {
+        std::printf("%s", no_output_message);
+        platform_cleanup();
+        return 0;
+    }
+
+    run->prefs = file_open(run->prefs_path, OPEN_READ);
+    if (run->prefs == NULL) {
+        std::printf("Failed to open %s for reading\n", run->prefs_path);
+        platform_cleanup();
+        return 0;
+    }
+    run->out = file_open(run->out_path, OPEN_WRITE);
+    if (run->out == NULL) {
+        std::printf("Failed to open %s for writing\n", run->out_path);
+        file_close(run->prefs);
+        platform_cleanup();
+        return 0;
+    }
+    return 1;
+}
+
+int fail_export(ExportRun* run, const char* what, const char* path)
+{
+    std::printf("%s %s\n", what, path);
+    if (run->out != NULL)
+        file_close(run->out);
+    file_close(run->prefs);
+    platform_cleanup();
+    return EXIT_STATUS_FAILURE;
+}
+
+int end_export(ExportRun* run)
+{
+    if (file_read_failed(run->prefs))
+        return fail_export(run, "Failed to read", run->prefs_path);
+    // The output's own flush and close are where a full disk shows.
+    int written = file_close_checked(run->out);
+    run->out = NULL;
+    if (!written)
+        return fail_export(run, "Failed to write", run->out_path);
+    file_close(run->prefs);
+    platform_cleanup();
+    return EXIT_STATUS_SUCCESS;
+}
+
+int is_template_tag(const char* tag)
+{
+    return text_equal_nocase(tag, "DEFAULT") || text_compare_prefix_nocase(tag, "DEFAULT_", 8) == 0;
+}
+
+int group_selected(char group, const char* groups)
+{
+    return groups == NULL || char_in_set(static_cast<unsigned char>(group), groups);
+}
+
+int append_field(char* line, std::size_t* length, std::size_t size, const char* field)
+{
+    std::size_t field_length = std::strlen(field);
+    if (size == 0 || *length + 1 + field_length > size - 1)
+        return 0;
+    line[*length] = ' ';
+    std::memcpy(line + *length + 1, field, field_length + 1);
+    *length += 1 + field_length;
+    return 1;
+}

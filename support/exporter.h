@@ -1,0 +1,57 @@
+// What both exporters share: the start of a run up to its two open files, the
+// end of a run with its failure checks, the template-area filter, the group
+// filter and appending a whole field to an area's pending line.
+//
+// A run prints its messages on standard output, one line each, and ends with
+// status 0 or 10; these functions hand the status back for main to return.
+#ifndef SUPPORT_EXPORTER_H
+#define SUPPORT_EXPORTER_H
+
+#include <cstddef>
+
+#include "command_line.h"
+#include "streams.h"
+
+// The two files of a run. The paths point into the process arguments.
+struct ExportRun {
+    const char* prefs_path;
+    const char* out_path;
+    FileHandle prefs;
+    FileHandle out;
+};
+
+// The start of a run, for a template whose first two entries are the
+// configuration and output paths: the process hook, the "?" listing, the
+// parse, the path checks ("No velmar.prefs file specified\n", then
+// `no_output_message`), and the opens (configuration first; the output is
+// not touched when that fails).
+// Returns 1 with both files open. Returns 0 when the run is over, with its
+// exit status in *status: 0 after the listing, 10 after a failure, whose
+// message is printed and whose files are closed.
+int begin_export(ExportRun* run, ArgEntry* args, int argc, const char* const* argv,
+                 const char* no_output_message, int* status);
+
+// Ends a run after a failure once both files are open: prints "<what> <path>\n"
+// (what is "Failed to read", say), closes both files, cleans up. Returns 10.
+int fail_export(ExportRun* run, const char* what, const char* path);
+
+// Ends a run that read its configuration to the last line: a read failure
+// gives "Failed to read <configuration>\n", a failed write or close of the
+// output "Failed to write <output>\n", both status 10; else both files are
+// closed, output first, and the status is 0.
+int end_export(ExportRun* run);
+
+// 1 for a template area's tag: "DEFAULT", or one whose first 8 characters are
+// "DEFAULT_", in any case. Else 0.
+int is_template_tag(const char* tag);
+
+// 1 when an area of group letter `group` (0 for none) passes the GROUP
+// option `groups` (NULL when the option is absent: every area passes).
+int group_selected(char group, const char* groups);
+
+// Appends a blank and `field` to the line of `*length` bytes in `line` (a
+// buffer of `size` bytes) when both fit whole, and returns 1; else leaves the
+// line as it is and returns 0, so a line never ends in part of a field.
+int append_field(char* line, std::size_t* length, std::size_t size, const char* field);
+
+#endif
