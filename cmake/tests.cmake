@@ -29,9 +29,15 @@ add_executable(unit_tests
   tolvane/tolvane_test.cpp
 )
 target_link_libraries(unit_tests PRIVATE tolvane_run support ${GTEST_LIBS})
-include(GoogleTest)
-gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST
-  PROPERTIES ENVIRONMENT "TEST_TMPDIR=${CMAKE_CURRENT_BINARY_DIR}/unit_tmp")
+if(CMAKE_CROSSCOMPILING)
+  # Under an emulator each start of the executable costs far more than the
+  # tests it runs, so it runs once, as one test, not once per test.
+  add_test(NAME unit_tests COMMAND unit_tests)
+else()
+  include(GoogleTest)
+  gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "TEST_TMPDIR=${CMAKE_CURRENT_BINARY_DIR}/unit_tmp")
+endif()
 file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/unit_tmp")
 
 # End-to-end: one test per case folder. A case marked native-only needs a

@@ -171,6 +171,35 @@ TEST(FileStreams, BinaryReadWriteSeekTell)
     file_close(f);
 }
 
+// Positions are 32-bit byte counts on every target: a file larger than
+// 64 KiB is addressed from its start and from its end alike.
+TEST(FileStreams, PositionsBeyondSixteenBits)
+{
+    constexpr std::int32_t SIZE = 70000;
+    std::string bytes(static_cast<std::size_t>(SIZE), '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i % 251);
+    std::string path = scratch_path("large");
+    FileHandle f = file_open(path.c_str(), OPEN_WRITE);
+    ASSERT_TRUE(f != NULL);
+    file_write(f, bytes.data(), SIZE);
+    EXPECT_EQ(SIZE, file_tell(f));
+    ASSERT_TRUE(file_close_checked(f));
+
+    f = file_open(path.c_str(), OPEN_READ);
+    ASSERT_TRUE(f != NULL);
+    file_seek(f, 3 - SIZE, SEEK_FROM_END);
+    EXPECT_EQ(3, file_tell(f));
+    EXPECT_EQ(3, file_read_byte(f));
+    file_seek(f, 65541, SEEK_FROM_START);
+    EXPECT_EQ(65541, file_tell(f));
+    EXPECT_EQ(65541 % 251, file_read_byte(f));
+    file_seek(f, 0, SEEK_FROM_END);
+    EXPECT_EQ(SIZE, file_tell(f));
+    EXPECT_EQ(-1, file_read_byte(f));
+    file_close(f);
+}
+
 #if !defined(_WIN32)
 // The write error flag is sticky, and only the unformatted writes set it.
 // /dev/full fails every flushed write, so each write is made unbuffered.
