@@ -19,3 +19,32 @@ echo "== windows build and tests (under Wine)"
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 ctest --preset windows -j "$jobs"
+
+# The zip holds the two programs and the README, and what it holds runs on
+# the example as the build tree's programs do.
+echo "== windows zip"
+(cd build/windows && cpack -G ZIP > /dev/null)
+zip=build/windows/velmar-tools-1.0-win32.zip
+unpacked=build/windows/zip-check
+rm -rf "$unpacked" && mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "../$(basename "$zip")")
+listing=$(cd "$unpacked" && find . -type f | sort)
+expected=$'./velmar-tools-1.0-win32/README.md\n./velmar-tools-1.0-win32/quillet.exe\n./velmar-tools-1.0-win32/tolvane.exe'
+if [ "$listing" != "$expected" ]; then
+    echo "unexpected zip contents:" >&2
+    echo "$listing" >&2
+    exit 1
+fi
+prefix="$PWD/build/windows/wineprefix"
+for tool in tolvane quillet; do
+    bash tests/wine.sh "$prefix" "$unpacked/velmar-tools-1.0-win32/$tool.exe" \
+        examples/velmar.prefs "$unpacked/$tool.zipped" > /dev/null
+    bash tests/wine.sh "$prefix" "build/windows/$tool.exe" \
+        examples/velmar.prefs "$unpacked/$tool.built" > /dev/null
+    # Line 2 of Tolvane's output is the time of the run.
+    if ! cmp -s <(sed 2d "$unpacked/$tool.zipped") <(sed 2d "$unpacked/$tool.built"); then
+        echo "the zipped $tool.exe writes other output than the built one" >&2
+        exit 1
+    fi
+done
+echo "zip: $zip"
