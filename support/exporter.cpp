@@ -12,6 +12,10 @@ int begin_export(ExportRun* run, ArgEntry* args, int argc, const char* const* ar
 {
     run->prefs = NULL;
     run->out = NULL;
+    // A run may follow another in the same process: the parse needs every
+    // value at zero.
+    for (ArgEntry* entry = args; entry->kind != ARG_END; ++entry)
+        entry->value = 0;
     *status = EXIT_STATUS_FAILURE;
     if (!platform_init())
         return 0;

@@ -21,7 +21,8 @@ struct ExportRun {
 };
 
 // The start of a run, for a template whose first two entries are the
-// configuration and output paths: the process hook, the "?" listing, the
+// configuration and output paths: the template's values cleared, the process
+// hook, the "?" listing, the
 // parse, the path checks ("No velmar.prefs file specified\n", then
 // `no_output_message`), and the opens (configuration first; the output is
 // not touched when that fails).

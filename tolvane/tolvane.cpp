@@ -134,8 +134,6 @@ void write_header(FileHandle out, const char* stamp)
 // Every run starts from the state a fresh process has.
 static void reset_state()
 {
-    for (ArgEntry* entry = arg_template; entry->kind != ARG_END; ++entry)
-        entry->value = 0;
     area_tag[0] = '\0';
     area_group = 0;
     out_line[0] = '\0';
