@@ -27,8 +27,9 @@ add_executable(unit_tests
   support/streams_test.cpp
   support/tokens_test.cpp
   tolvane/tolvane_test.cpp
+  quillet/quillet_test.cpp
 )
-target_link_libraries(unit_tests PRIVATE tolvane_run support ${GTEST_LIBS})
+target_link_libraries(unit_tests PRIVATE tolvane_run quillet_run support ${GTEST_LIBS})
 if(CMAKE_CROSSCOMPILING)
   # Under an emulator each start of the executable costs far more than the
   # tests it runs, so it runs once, as one test, not once per test.
