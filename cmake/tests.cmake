@@ -19,6 +19,11 @@ else()
   set(GTEST_LIBS GTest::gtest_main GTest::gtest)
 endif()
 
+# TOOLS_TEST_WRAPPER runs the unit tests and each tool of the end-to-end
+# cases (valgrind, say); by default the cross build's emulator.
+set(TOOLS_TEST_WRAPPER "${CMAKE_CROSSCOMPILING_EMULATOR}" CACHE STRING
+  "Command (a list) that runs the test programs and the tools under test")
+
 add_executable(unit_tests
   support/command_line_test.cpp
   support/lists_test.cpp
@@ -29,6 +34,7 @@ add_executable(unit_tests
   tolvane/tolvane_test.cpp
 )
 target_link_libraries(unit_tests PRIVATE tolvane_run support ${GTEST_LIBS})
+set_target_properties(unit_tests PROPERTIES CROSSCOMPILING_EMULATOR "${TOOLS_TEST_WRAPPER}")
 include(GoogleTest)
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "TEST_TMPDIR=${CMAKE_CURRENT_BINARY_DIR}/unit_tmp")
@@ -36,12 +42,9 @@ file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/unit_tmp")
 
 # End-to-end: one test per case folder. A case marked native-only needs a
 # POSIX device or a pipe; one marked windows-only is the Windows answer to it.
-# TOOLS_E2E_WRAPPER runs each tool (valgrind, say); by default the cross
-# build's emulator. A Windows build's standard output is text mode: the
-# runner then reads CR LF as LF.
+# A Windows build's standard output is text mode: the runner then reads
+# CR LF as LF.
 find_program(BASH_PROGRAM bash REQUIRED)
-set(TOOLS_E2E_WRAPPER "${CMAKE_CROSSCOMPILING_EMULATOR}" CACHE STRING
-  "Command (a list) that runs the tools in the end-to-end cases")
 function(add_e2e_cases tool)
   file(GLOB cases LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/${tool}/*")
   foreach(case_dir IN LISTS cases)
@@ -57,7 +60,7 @@ function(add_e2e_cases tool)
     get_filename_component(case_name "${case_dir}" NAME)
     add_test(NAME e2e.${tool}.${case_name}
       COMMAND "${BASH_PROGRAM}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/run_case.sh"
-              "${case_dir}" "$<TARGET_FILE:${tool}>" ${TOOLS_E2E_WRAPPER})
+              "${case_dir}" "$<TARGET_FILE:${tool}>" ${TOOLS_TEST_WRAPPER})
     if(WIN32)
       set_tests_properties(e2e.${tool}.${case_name} PROPERTIES ENVIRONMENT "E2E_CRLF_STDOUT=1")
     endif()
