@@ -36,6 +36,7 @@ static const ToolShape QUILLET = {
     "\nAvailable arguments:\n\nGROUP <string>\nNODESC\n\n",
     "No output forwards file specified\n",
     check_forwards,
+    -1,
 };
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

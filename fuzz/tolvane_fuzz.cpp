@@ -52,6 +52,7 @@ static const ToolShape TOLVANE = {
     "\nAvailable arguments:\n\nGROUP <string>\n\n",
     "No areas.bbs file specified\n",
     check_areas_bbs,
+    1,
 };
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -188,7 +188,20 @@ int fuzz_whole_run(const ToolShape* tool, const std::uint8_t* data, std::size_t 
         FUZZ_CHECK(read_whole_file(output, &written));
         FUZZ_CHECK(std::memchr(written.data(), '\0', written.size()) == NULL);
         FUZZ_CHECK(written.empty() || written.back() == '\n');
-        tool->check_output(split_lines(written), args.data());
+        OutputLines lines = split_lines(written);
+        tool->check_output(lines, args.data());
+
+        // A run starts from a fresh state: the same run again, straight
+        // after, writes the same bytes (the time aside).
+        capture_stdout_begin();
+        FUZZ_CHECK(tool->run(argc, argv.data()) == 0);
+        FUZZ_CHECK(capture_stdout_end().empty());
+        std::string again;
+        FUZZ_CHECK(read_whole_file(output, &again));
+        OutputLines again_lines = split_lines(again);
+        FUZZ_CHECK(again_lines.size() == lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            FUZZ_CHECK(static_cast<int>(i) == tool->time_line || again_lines[i] == lines[i]);
     }
 
     for (const std::string& path : paths) {

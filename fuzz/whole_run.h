@@ -31,6 +31,7 @@ struct ToolShape {
     // Checks the output of a complete run; `args` is arg_template filled
     // from the run's arguments.
     void (*check_output)(const OutputLines& lines, const ArgEntry* args);
+    int time_line;                 // the output line that holds the time, or -1
 };
 
 // Creates the scratch folder and starts capturing standard output.
