@@ -18,14 +18,13 @@ void fuzz_fail(const char* file, int line, const char* condition)
     std::abort();
 }
 
-// Removes the folder's own files and folders, one level deep: the targets
-// create nothing deeper.
+// Removes everything the folder holds, the folders in it included.
 static void remove_dir_contents(const char* dir)
 {
     DIR* d = opendir(dir);
     if (d == NULL)
         return;
-    while (struct dirent* entry = readdir(d)) {
+    for (struct dirent* entry = readdir(d); entry != NULL; entry = readdir(d)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
         std::string path = std::string(dir) + "/" + entry->d_name;

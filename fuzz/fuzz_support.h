@@ -16,8 +16,8 @@
     ((condition) ? static_cast<void>(0) : fuzz_fail(__FILE__, __LINE__, #condition))
 
 // A folder of the process's own under TMPDIR (or /tmp), created on the first
-// call and removed with what it holds when the process exits. The fuzzer may
-// run for hours, so nothing outside it is ever written.
+// call and removed with what it holds when the process exits; a process
+// ended by a finding leaves it behind. The targets write nowhere else.
 const char* scratch_dir();
 
 // Points standard output at a file in the scratch folder for the rest of the

@@ -188,11 +188,13 @@ int fuzz_whole_run(const ToolShape* tool, const std::uint8_t* data, std::size_t 
         FUZZ_CHECK(read_whole_file(output, &written));
         FUZZ_CHECK(std::memchr(written.data(), '\0', written.size()) == NULL);
         FUZZ_CHECK(written.empty() || written.back() == '\n');
+        tool->check_output(split_lines(written), args.data());
+    }
+    // A run starts from a fresh state: the same run again, straight after,
+    // writes the same bytes (the time aside). Not when it wrote over its
+    // own configuration, which the second run would then read.
+    if (status == 0 && !help && !output_is_config) {
         OutputLines lines = split_lines(written);
-        tool->check_output(lines, args.data());
-
-        // A run starts from a fresh state: the same run again, straight
-        // after, writes the same bytes (the time aside).
         capture_stdout_begin();
         FUZZ_CHECK(tool->run(argc, argv.data()) == 0);
         FUZZ_CHECK(capture_stdout_end().empty());

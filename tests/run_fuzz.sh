@@ -17,8 +17,10 @@ cmake --preset fuzz
 cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)"
 
 root=$PWD/build/fuzz
-rm -rf "$root/findings" "$root/runs"
-mkdir -p "$root/findings" "$root/runs"
+rm -rf "$root/findings" "$root/runs" "$root/tmp"
+mkdir -p "$root/findings" "$root/runs" "$root/tmp"
+# The targets' scratch folders, which a finding leaves behind.
+export TMPDIR="$root/tmp"
 pids=()
 for target in "${targets[@]}"; do
     corpus="$root/runs/$target"
