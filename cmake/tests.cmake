@@ -19,6 +19,11 @@ else()
   set(GTEST_LIBS GTest::gtest_main GTest::gtest)
 endif()
 
+# TOOLS_TEST_WRAPPER runs the unit tests and each tool of the end-to-end
+# cases (valgrind, say); by default the cross build's emulator.
+set(TOOLS_TEST_WRAPPER "${CMAKE_CROSSCOMPILING_EMULATOR}" CACHE STRING
+  "Command (a list) that runs the test programs and the tools under test")
+
 add_executable(unit_tests
   support/command_line_test.cpp
   support/lists_test.cpp
@@ -30,6 +35,7 @@ add_executable(unit_tests
   quillet/quillet_test.cpp
 )
 target_link_libraries(unit_tests PRIVATE tolvane_run quillet_run support ${GTEST_LIBS})
+set_target_properties(unit_tests PROPERTIES CROSSCOMPILING_EMULATOR "${TOOLS_TEST_WRAPPER}")
 if(CMAKE_CROSSCOMPILING)
   # Under an emulator each start of the executable costs far more than the
   # tests it runs, so it runs once, as one test, not once per test.
@@ -43,6 +49,8 @@ file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/unit_tmp")
 
 # End-to-end: one test per case folder. A case marked native-only needs a
 # POSIX device or a pipe; one marked windows-only is the Windows answer to it.
+# A Windows build's standard output is text mode: the runner then reads
+# CR LF as LF.
 find_program(BASH_PROGRAM bash REQUIRED)
 function(add_e2e_cases tool)
   file(GLOB cases LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/${tool}/*")
@@ -59,7 +67,10 @@ function(add_e2e_cases tool)
     get_filename_component(case_name "${case_dir}" NAME)
     add_test(NAME e2e.${tool}.${case_name}
       COMMAND "${BASH_PROGRAM}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/run_case.sh"
-              "${case_dir}" "$<TARGET_FILE:${tool}>" ${CMAKE_CROSSCOMPILING_EMULATOR})
+              "${case_dir}" "$<TARGET_FILE:${tool}>" ${TOOLS_TEST_WRAPPER})
+    if(WIN32)
+      set_tests_properties(e2e.${tool}.${case_name} PROPERTIES ENVIRONMENT "E2E_CRLF_STDOUT=1")
+    endif()
   endforeach()
 endfunction()
 add_e2e_cases(tolvane)

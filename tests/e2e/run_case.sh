@@ -5,8 +5,9 @@
 #
 #   run_case.sh CASE_DIR TOOL [WRAPPER...]
 #
-# WRAPPER, when given, runs the tool (an emulator such as wine). A case
-# folder holds:
+# WRAPPER, when given, runs the tool (an emulator such as wine, or
+# valgrind). With E2E_CRLF_STDOUT=1 in the environment (a Windows build) the
+# tool's standard output is read with CR LF as LF. A case folder holds:
 #   args      the arguments, one a line (an empty line is an empty argument)
 #   in/       files copied into the working folder before the run
 #   setup     a bash script run in the working folder before the tool
@@ -16,6 +17,8 @@
 #   out/      files the working folder must hold afterwards, byte for byte;
 #             a line "; @TIME@" stands for the header's time line
 #   absent    names that must not exist in the working folder afterwards
+#   check     a bash script run in the working folder afterwards, for what
+#             no fixed bytes can say; the case fails when it fails
 set -u
 
 case_dir=$1
@@ -70,7 +73,7 @@ fi
 
 # A Windows console program writes its standard output in text mode: CR LF.
 actual_stdout="$work/.stdout"
-if [ ${#wrapper[@]} -gt 0 ]; then
+if [ "${E2E_CRLF_STDOUT:-0}" = 1 ]; then
     sed 's/\r$//' "$work/.stdout" > "$work/.stdout.lf"
     actual_stdout="$work/.stdout.lf"
 fi
@@ -111,6 +114,12 @@ if [ -f "$case_dir/absent" ]; then
             fail "$name exists"
         fi
     done < "$case_dir/absent"
+fi
+
+if [ -f "$case_dir/check" ]; then
+    if ! (cd "$work" && bash "$case_dir/check"); then
+        fail "check failed"
+    fi
 fi
 
 if [ "$failures" -ne 0 ]; then

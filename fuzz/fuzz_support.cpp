@@ -1,0 +1,129 @@
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static char scratch_path[4096];
+static int capture_fd = -1;
+
+void fuzz_fail(const char* file, int line, const char* condition)
+{
+    std::fprintf(stderr, "%s:%d: invariant broken: %s\n", file, line, condition);
+    std::abort();
+}
+
+// Removes everything the folder holds, the folders in it included.
+static void remove_dir_contents(const char* dir)
+{
+    DIR* d = opendir(dir);
+    if (d == NULL)
+        return;
+    for (struct dirent* entry = readdir(d); entry != NULL; entry = readdir(d)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        std::string path = std::string(dir) + "/" + entry->d_name;
+        if (unlink(path.c_str()) != 0) {
+            remove_dir_contents(path.c_str());
+            rmdir(path.c_str());
+        }
+    }
+    closedir(d);
+}
+
+static void remove_scratch_dir()
+{
+    remove_dir_contents(scratch_path);
+    rmdir(scratch_path);
+}
+
+const char* scratch_dir()
+{
+    if (scratch_path[0] != '\0')
+        return scratch_path;
+    const char* base = std::getenv("TMPDIR");
+    if (base == NULL || base[0] == '\0')
+        base = "/tmp";
+    std::snprintf(scratch_path, sizeof scratch_path, "%s/fuzz.XXXXXX", base);
+    if (mkdtemp(scratch_path) == NULL) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    std::atexit(remove_scratch_dir);
+    return scratch_path;
+}
+
+void capture_stdout_init()
+{
+    std::string path = std::string(scratch_dir()) + "/stdout";
+    std::fflush(stdout);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+    close(fd);
+    capture_fd = STDOUT_FILENO;
+}
+
+void capture_stdout_begin()
+{
+    std::fflush(stdout);
+    FUZZ_CHECK(ftruncate(capture_fd, 0) == 0);
+    std::fseek(stdout, 0, SEEK_SET);
+}
+
+std::string capture_stdout_end()
+{
+    std::fflush(stdout);
+    std::string text;
+    char block[4096];
+    off_t offset = 0;
+    for (;;) {
+        ssize_t n = pread(capture_fd, block, sizeof block, offset);
+        FUZZ_CHECK(n >= 0);
+        if (n == 0)
+            break;
+        text.append(block, static_cast<std::size_t>(n));
+        offset += n;
+    }
+    return text;
+}
+
+int read_whole_file(const char* path, std::string* text)
+{
+    std::FILE* f = std::fopen(path, "rb");
+    if (f == NULL)
+        return 0;
+    text->clear();
+    char block[4096];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0)
+        text->append(block, n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return failed ? 0 : 1;
+}
+
+int write_whole_file(const char* path, const void* data, std::size_t size)
+{
+    std::FILE* f = std::fopen(path, "wb");
+    if (f == NULL)
+        return 0;
+    bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
+    bool closed = std::fclose(f) == 0;
+    return written && closed;
+}
+
+int next_descriptor()
+{
+    int fd = dup(STDERR_FILENO);
+    FUZZ_CHECK(fd >= 0);
+    close(fd);
+    return fd;
+}
