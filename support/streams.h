@@ -4,6 +4,13 @@
 // runtime's stream itself; NULL means the open failed. Every file is opened
 // in binary mode, so no line ends are translated in either direction.
 //
+// A file opened with OPEN_READ is read ahead in blocks of READ_BLOCK_SIZE
+// bytes, in one of READ_AHEAD_STREAMS static blocks while one is free (and
+// a byte at a time from the runtime's buffer when none is). Every read,
+// file_tell and file_seek of the layer sees the file's own order and
+// position either way; pass such a handle to the runtime only to close it
+// through file_close or file_close_checked.
+//
 // What is reported, and how:
 // - file_open returns NULL when the runtime opens no stream; it prints nothing.
 // - The unformatted writes (file_write_byte, file_write, file_write_text)
@@ -19,6 +26,7 @@
 #ifndef SUPPORT_STREAMS_H
 #define SUPPORT_STREAMS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -27,6 +35,9 @@ using FileHandle = std::FILE*;
 constexpr std::int32_t OPEN_READ = 1005;   // "rb": an existing file, read only
 constexpr std::int32_t OPEN_WRITE = 1006;  // "wb": created or emptied, write only
 // Any other mode: "r+b", and if that opens nothing, "w+b".
+
+constexpr std::size_t READ_BLOCK_SIZE = 65536;
+constexpr int READ_AHEAD_STREAMS = 4;
 
 constexpr std::int16_t SEEK_FROM_START = -1;
 constexpr std::int16_t SEEK_FROM_END = 1;
@@ -50,7 +61,9 @@ int file_close_checked(FileHandle file);
 int file_read_failed(FileHandle file);
 
 // Seeks from SEEK_FROM_START or SEEK_FROM_END; any other origin does nothing.
-// The runtime's result is dropped: check with file_tell where it matters.
+// The runtime's result is dropped: check with file_tell where it matters. A
+// failed seek (on a pipe, say) leaves the position and the bytes to come as
+// they were.
 void file_seek(FileHandle file, std::int32_t offset, std::int16_t origin);
 
 // The current byte position, or -1 on failure (a pipe, say).
