@@ -2,7 +2,36 @@
 
 #include "text.h"
 
-static bool is_blank(char c)
+#include <cstring>
+
+// Which bytes end a run of ordinary token text: for a plain token and for a
+// quoted one. The backslash ends both, to be looked at; NUL and LF end both
+// for good.
+enum : std::uint8_t { ENDS_PLAIN = 1, ENDS_QUOTED = 2 };
+
+namespace {
+
+struct ByteClasses {
+    std::uint8_t of[256];
+};
+
+}  // namespace
+
+static constexpr ByteClasses make_byte_classes()
+{
+    ByteClasses classes{};
+    classes.of[static_cast<unsigned char>('\0')] = ENDS_PLAIN | ENDS_QUOTED;
+    classes.of[static_cast<unsigned char>('\n')] = ENDS_PLAIN | ENDS_QUOTED;
+    classes.of[static_cast<unsigned char>('\\')] = ENDS_PLAIN | ENDS_QUOTED;
+    classes.of[static_cast<unsigned char>(' ')] = ENDS_PLAIN;
+    classes.of[static_cast<unsigned char>('\t')] = ENDS_PLAIN;
+    classes.of[static_cast<unsigned char>('"')] = ENDS_QUOTED;
+    return classes;
+}
+
+static constexpr ByteClasses BYTE_CLASSES = make_byte_classes();
+
+static bool is_blank(unsigned char c)
 {
     return c == ' ' || c == '\t';
 }
@@ -11,35 +40,52 @@ int next_token(char* dest, const char* line, std::uint32_t limit, std::int32_t* 
 {
     if (limit == 0)
         return 0;
-    std::int32_t pos = *position;
-    while (is_blank(line[pos]))
-        ++pos;
+    const unsigned char* start = reinterpret_cast<const unsigned char*>(line);
+    const unsigned char* p = start + *position;
+    while (is_blank(*p))
+        ++p;
 
-    bool quoted = line[pos] == '"';
+    bool quoted = *p == '"';
     if (quoted)
-        ++pos;
+        ++p;
+    const std::uint8_t ends = quoted ? ENDS_QUOTED : ENDS_PLAIN;
 
-    std::uint32_t stored = 0;
+    // The token is copied a run of ordinary bytes at a time; the run is
+    // measured before it is cut to the room left.
+    char* to = dest;
+    std::size_t room = limit - 1;
     for (;;) {
-        char c = line[pos];
-        if (c == '\0' || c == '\n' || stored == limit - 1)
+        const unsigned char* run = p;
+        while ((BYTE_CLASSES.of[*p] & ends) == 0)
+            ++p;
+        std::size_t length = static_cast<std::size_t>(p - run);
+        if (length >= room) {
+            std::memcpy(to, run, room);
+            to += room;
+            p = run + room;
             break;
-        if (quoted ? c == '"' : is_blank(c))
-            break;
-        if (c == '\\' && line[pos + 1] != '\0' && line[pos + 1] != '\n') {
-            dest[stored++] = line[pos + 1];
-            pos += 2;
-        } else {
-            dest[stored++] = c;
-            ++pos;
         }
+        std::memcpy(to, run, length);
+        to += length;
+        room -= length;
+        if (*p != '\\' || room == 0)
+            break;
+        // A backslash before the LF or the end stands for itself.
+        if (p[1] == '\0' || p[1] == '\n') {
+            *to++ = '\\';
+            ++p;
+        } else {
+            *to++ = static_cast<char>(p[1]);
+            p += 2;
+        }
+        --room;
     }
-    dest[stored] = '\0';
+    *to = '\0';
 
-    if (is_blank(line[pos]) || line[pos] == '"')
-        ++pos;
-    *position = pos;
-    return (stored > 0 || quoted) ? 1 : 0;
+    if (is_blank(*p) || *p == '"')
+        ++p;
+    *position = static_cast<std::int32_t>(p - start);
+    return (to != dest || quoted) ? 1 : 0;
 }
 
 int char_in_set(std::uint8_t c, const char* set)

@@ -49,6 +49,11 @@ const TokenCase TOKEN_CASES[] = {
     // An escape counts once against the limit, and is never split from its byte.
     { "\\\\\\\\\\\\\n", 3, "\\\\", 4, 1 },
     { NULL, 3, "\\", 6, 1 },
+    // The limit falls on an escape, and inside a run after one.
+    { "ab\\cd\n", 3, "ab", 2, 1 },
+    { NULL, 3, "cd", 5, 1 },
+    { "a\\\"bcdef\n", 4, "a\"b", 4, 1 },
+    { NULL, 4, "cde", 7, 1 },
     { "X\r\n", 100, "X\r", 2, 1 },
     { "\n", 100, "", 0, 0 },
     { "   \n", 100, "", 3, 0 },
