@@ -79,6 +79,8 @@ static void set_group(std::int32_t* pos)
 static void read_areas(FileHandle prefs, FileHandle out)
 {
     while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
+        if (!first_token_may_start(prefs_line, "AGD"))
+            continue;
         std::int32_t pos = 0;
         next_token(keyword, prefs_line, KEYWORD_LIMIT, &pos);
         if (text_equal_nocase(keyword, "AREA"))

@@ -88,6 +88,16 @@ int next_token(char* dest, const char* line, std::uint32_t limit, std::int32_t* 
     return (to != dest || quoted) ? 1 : 0;
 }
 
+int first_token_may_start(const char* line, const char* initials)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(line);
+    while (is_blank(*p))
+        ++p;
+    if (*p == '"' || *p == '\\')
+        return 1;
+    return char_in_set(*p, initials);
+}
+
 int char_in_set(std::uint8_t c, const char* set)
 {
     unsigned char wanted = ascii_upper(c);

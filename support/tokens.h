@@ -23,6 +23,14 @@
 // `dest` must not overlap `line`.
 int next_token(char* dest, const char* line, std::uint32_t limit, std::int32_t* position);
 
+// 1 when the first token of `line` may begin with one of the ASCII letters in
+// `initials` (upper case; either case matches): the first byte after the
+// blanks is such a letter, or a double quote or backslash, behind which
+// next_token may find one. 0 when the first token cannot begin with any of
+// them, or the line holds none. Lets a reader pass over a line whose keyword
+// it does not act on without taking the keyword.
+int first_token_may_start(const char* line, const char* initials);
+
 // 1 when `c` occurs in the NUL-terminated `set`, ASCII letters compared
 // without case; else 0. The character 0 occurs in no set.
 int char_in_set(std::uint8_t c, const char* set);

@@ -114,6 +114,31 @@ TEST(NextToken, LimitOfZeroStoresNothing)
     EXPECT_EQ(0, position);
 }
 
+// A line passed over must be one whose keyword could not have matched: each
+// row also checks the answer against the keyword next_token takes.
+TEST(FirstTokenMayStart, NeverPassesOverAKeywordWithAnInitial)
+{
+    struct StartCase { const char* line; const char* initials; int result; };
+    const StartCase cases[] = {
+        { "AREA X\n", "AEG", 1 }, { " \tarea X\n", "AEG", 1 }, { "Group A\n", "AEG", 1 },
+        { "EXPORT 1:2/3\n", "S", 0 }, { "DESCRIPTION x\n", "AEG", 0 }, { "; AREA\n", "AEG", 0 },
+        { "\"SYSOP\" x\n", "S", 1 }, { "\\SYSOP x\n", "S", 1 }, { "\"\" x\n", "A", 1 },
+        { "\n", "A", 0 }, { "  \t\n", "A", 0 }, { "", "A", 0 }, { "\r\n", "A", 0 },
+        { "\xC1REA\n", "A", 0 }, { "sysop\n", "S", 1 },
+        { NULL, NULL, 0 }
+    };
+    for (const StartCase* c = cases; c->line != NULL; ++c) {
+        SCOPED_TRACE(c->line);
+        EXPECT_EQ(c->result, first_token_may_start(c->line, c->initials));
+        char keyword[30];
+        std::int32_t position = 0;
+        next_token(keyword, c->line, sizeof keyword, &position);
+        if (keyword[0] != '\0' && char_in_set(static_cast<unsigned char>(keyword[0]), c->initials)) {
+            EXPECT_EQ(1, first_token_may_start(c->line, c->initials));
+        }
+    }
+}
+
 TEST(CharInSet, FoldsAsciiLettersOnly)
 {
     struct SetCase { std::uint8_t c; const char* set; int result; };

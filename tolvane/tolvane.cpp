@@ -99,6 +99,8 @@ static void set_group(std::int32_t* pos)
 static void read_sysop_pass(FileHandle prefs)
 {
     while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
+        if (!first_token_may_start(prefs_line, "S"))
+            continue;
         std::int32_t pos = 0;
         next_token(keyword, prefs_line, KEYWORD_LIMIT, &pos);
         if (text_equal_nocase(keyword, "SYSOP"))
@@ -109,6 +111,8 @@ static void read_sysop_pass(FileHandle prefs)
 static void read_area_pass(FileHandle prefs, FileHandle out)
 {
     while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
+        if (!first_token_may_start(prefs_line, "AEG"))
+            continue;
         std::int32_t pos = 0;
         next_token(keyword, prefs_line, KEYWORD_LIMIT, &pos);
         if (text_equal_nocase(keyword, "AREA"))
