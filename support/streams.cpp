@@ -244,16 +244,10 @@ static std::int32_t read_line_bytewise(FileHandle file, char* buffer, std::size_
     return static_cast<std::int32_t>(count);
 }
 
-std::int32_t file_read_line(FileHandle file, char* buffer, std::int32_t capacity)
+// A line that does not lie whole in the block read ahead: it is copied a
+// block's part at a time, up to and with its LF or to the capacity.
+static std::int32_t read_line_across_blocks(ReadAhead* ra, char* buffer, std::size_t room)
 {
-    if (capacity <= 0)
-        return 0;
-    std::size_t room = static_cast<std::size_t>(capacity) - 1;
-    ReadAhead* ra = find_read_ahead(file);
-    if (ra == NULL)
-        return read_line_bytewise(file, buffer, room);
-
-    // The line is copied a block's part at a time, up to and with its LF.
     std::size_t count = 0;
     while (count < room) {
         if (ra->start == ra->end && refill(ra) == 0)
@@ -270,11 +264,41 @@ std::int32_t file_read_line(FileHandle file, char* buffer, std::int32_t capacity
         count += take;
         if (lf != NULL) {
             buffer[count] = '\0';
-            if (count < 2 || buffer[count - 2] != '\r')
-                return static_cast<std::int32_t>(count);
             return fold_line_end(buffer, count);
         }
     }
     buffer[count] = '\0';
+    return static_cast<std::int32_t>(count);
+}
+
+static std::int32_t read_line_slowly(FileHandle file, char* buffer, std::int32_t capacity)
+{
+    if (capacity <= 0)
+        return 0;
+    std::size_t room = static_cast<std::size_t>(capacity) - 1;
+    ReadAhead* ra = find_read_ahead(file);
+    if (ra == NULL)
+        return read_line_bytewise(file, buffer, room);
+    return read_line_across_blocks(ra, buffer, room);
+}
+
+std::int32_t file_read_line(FileHandle file, char* buffer, std::int32_t capacity)
+{
+    // Most lines lie whole in the block of the file read last.
+    ReadAhead* ra = last_read_ahead;
+    if (ra->file != file || capacity <= 0)
+        return read_line_slowly(file, buffer, capacity);
+    std::size_t room = static_cast<std::size_t>(capacity) - 1;
+    std::size_t available = ra->end - ra->start;
+    const char* from = ra->bytes + ra->start;
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', available < room ? available : room));
+    if (lf == NULL)
+        return read_line_slowly(file, buffer, capacity);
+    std::size_t count = static_cast<std::size_t>(lf - from) + 1;
+    std::memcpy(buffer, from, count);
+    buffer[count] = '\0';
+    ra->start += count;
+    if (count >= 2 && buffer[count - 2] == '\r')
+        return fold_line_end(buffer, count);
     return static_cast<std::int32_t>(count);
 }
