@@ -29,8 +29,12 @@ static ArgEntry arg_template[] = {
     { ARG_END, NULL, 0 },
 };
 
+// The keywords the pass acts on; every other line is passed over.
+enum AreaKeyword { KEYWORD_AREA, KEYWORD_GROUP, KEYWORD_DESCRIPTION };
+static constexpr const char* AREA_WORDS[] = { "AREA", "GROUP", "DESCRIPTION", NULL };
+static constexpr Keywords AREA_KEYWORDS = make_keywords(AREA_WORDS);
+
 static char prefs_line[PREFS_LINE_SIZE];
-static char keyword[32];
 static char token[FIELD_LIMIT];
 static char area_tag[FIELD_LIMIT];
 static char area_group;
@@ -79,16 +83,20 @@ static void set_group(std::int32_t* pos)
 static void read_areas(FileHandle prefs, FileHandle out)
 {
     while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
-        if (!first_token_may_start(prefs_line, "AGD"))
-            continue;
         std::int32_t pos = 0;
-        next_token(keyword, prefs_line, KEYWORD_LIMIT, &pos);
-        if (text_equal_nocase(keyword, "AREA"))
+        switch (match_keyword(prefs_line, &AREA_KEYWORDS, KEYWORD_LIMIT, &pos)) {
+        case KEYWORD_AREA:
             start_area(out, &pos);
-        else if (text_equal_nocase(keyword, "GROUP"))
+            break;
+        case KEYWORD_GROUP:
             set_group(&pos);
-        else if (text_equal_nocase(keyword, "DESCRIPTION"))
+            break;
+        case KEYWORD_DESCRIPTION:
             add_description(&pos);
+            break;
+        default:
+            break;
+        }
     }
     if (out_line[0] != '\0')
         emit_area_line(out);

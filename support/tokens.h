@@ -9,6 +9,7 @@
 #ifndef SUPPORT_TOKENS_H
 #define SUPPORT_TOKENS_H
 
+#include <cstddef>
 #include <cstdint>
 
 // Takes the next token of `line` from `*position` into `dest`, storing at
@@ -23,13 +24,43 @@
 // `dest` must not overlap `line`.
 int next_token(char* dest, const char* line, std::uint32_t limit, std::int32_t* position);
 
-// 1 when the first token of `line` may begin with one of the ASCII letters in
-// `initials` (upper case; either case matches): the first byte after the
-// blanks is such a letter, or a double quote or backslash, behind which
-// next_token may find one. 0 when the first token cannot begin with any of
-// them, or the line holds none. Lets a reader pass over a line whose keyword
-// it does not act on without taking the keyword.
-int first_token_may_start(const char* line, const char* initials);
+// next_token, also giving the number of bytes stored (0 after a result of 0,
+// and after an empty quoted token), so the caller need not measure it.
+int next_token_sized(char* dest, const char* line, std::uint32_t limit, std::int32_t* position,
+                     std::size_t* length);
+
+// The keywords a reader acts on: `words`, each of 1 to 62 upper-case ASCII
+// letters, ended by NULL; and the bytes that may open a line naming one of
+// them (their initials in either case, and the blanks, quote and backslash
+// behind which one may stand), so most other lines are known on their first
+// byte. Build it with make_keywords, at compile time.
+struct Keywords {
+    const char* const* words;
+    bool may_open[256];
+};
+
+constexpr Keywords make_keywords(const char* const* words)
+{
+    Keywords keywords{ words, {} };
+    keywords.may_open[static_cast<unsigned char>(' ')] = true;
+    keywords.may_open[static_cast<unsigned char>('\t')] = true;
+    keywords.may_open[static_cast<unsigned char>('"')] = true;
+    keywords.may_open[static_cast<unsigned char>('\\')] = true;
+    for (const char* const* word = words; *word != NULL; ++word) {
+        unsigned char initial = static_cast<unsigned char>((*word)[0]);
+        keywords.may_open[initial] = true;
+        keywords.may_open[initial | 0x20u] = true;
+    }
+    return keywords;
+}
+
+// Takes the keyword that opens `line`, as next_token would take it from
+// `*position` with `limit`, and returns its index in keywords->words,
+// compared without case; -1 when it is none of them or the line holds no
+// token. After a match `*position` stands where next_token would leave it;
+// after -1 it is unchanged. Stores nothing: a plain keyword is compared where
+// it stands.
+int match_keyword(const char* line, const Keywords* keywords, std::uint32_t limit, std::int32_t* position);
 
 // 1 when `c` occurs in the NUL-terminated `set`, ASCII letters compared
 // without case; else 0. The character 0 occurs in no set.

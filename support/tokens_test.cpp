@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "text.h"
+
 namespace {
 
 // One next_token call. A row whose line is NULL continues on the line of the
@@ -114,28 +116,45 @@ TEST(NextToken, LimitOfZeroStoresNothing)
     EXPECT_EQ(0, position);
 }
 
-// A line passed over must be one whose keyword could not have matched: each
-// row also checks the answer against the keyword next_token takes.
-TEST(FirstTokenMayStart, NeverPassesOverAKeywordWithAnInitial)
+// match_keyword stands for next_token and a comparison without case: each
+// row is checked against what those two give, and the position after a match
+// against next_token's.
+TEST(MatchKeyword, AsNextTokenAndComparing)
 {
-    struct StartCase { const char* line; const char* initials; int result; };
-    const StartCase cases[] = {
-        { "AREA X\n", "AEG", 1 }, { " \tarea X\n", "AEG", 1 }, { "Group A\n", "AEG", 1 },
-        { "EXPORT 1:2/3\n", "S", 0 }, { "DESCRIPTION x\n", "AEG", 0 }, { "; AREA\n", "AEG", 0 },
-        { "\"SYSOP\" x\n", "S", 1 }, { "\\SYSOP x\n", "S", 1 }, { "\"\" x\n", "A", 1 },
-        { "\n", "A", 0 }, { "  \t\n", "A", 0 }, { "", "A", 0 }, { "\r\n", "A", 0 },
-        { "\xC1REA\n", "A", 0 }, { "sysop\n", "S", 1 },
-        { NULL, NULL, 0 }
+    static constexpr const char* words[] = { "AREA", "EXPORT", "GROUP", NULL };
+    static constexpr Keywords keywords = make_keywords(words);
+    struct KeywordCase { const char* line; std::uint32_t limit; int index; };
+    const KeywordCase cases[] = {
+        { "AREA X\n", 30, 0 }, { " \tarea\tX\n", 30, 0 }, { "Group A\n", 30, 2 },
+        { "EXPORT\n", 30, 1 }, { "EXPORT", 30, 1 }, { "EXPORT\r\n", 30, -1 },
+        { "AREAS X\n", 30, -1 }, { "ARE X\n", 30, -1 }, { "AREA\"X\n", 30, -1 },
+        { "; AREA\n", 30, -1 }, { "DESCRIPTION x\n", 30, -1 }, { "\xC1REA\n", 30, -1 },
+        { "\n", 30, -1 }, { "  \t\n", 30, -1 }, { "", 30, -1 },
+        // Quotes and escapes make the keyword what next_token stores.
+        { "\"AREA\" X\n", 30, 0 }, { "\"AREA X\"\n", 30, -1 }, { "AR\\EA X\n", 30, 0 },
+        { "\\AREA\n", 30, 0 }, { "\"\" AREA\n", 30, -1 }, { "AREA\\ X\n", 30, -1 },
+        // The limit cuts the keyword, and the position steps over a quote.
+        { "AREAS X\n", 5, 0 }, { "AREA\"X\n", 5, 0 }, { "EXPORT\n", 5, -1 },
+        { "\"AREAS\"\n", 5, 0 }, { "AR\\EAS\n", 5, 0 },
+        // Longer than the keyword buffer of the quoted path: never a word.
+        { "\"AREAAREAAREAAREAAREAAREAAREAAREAAREAAREAAREAAREAAREAAREAAREAAREAAREA\"\n", 200, -1 },
+        { NULL, 0, 0 }
     };
-    for (const StartCase* c = cases; c->line != NULL; ++c) {
-        SCOPED_TRACE(c->line);
-        EXPECT_EQ(c->result, first_token_may_start(c->line, c->initials));
-        char keyword[30];
-        std::int32_t position = 0;
-        next_token(keyword, c->line, sizeof keyword, &position);
-        if (keyword[0] != '\0' && char_in_set(static_cast<unsigned char>(keyword[0]), c->initials)) {
-            EXPECT_EQ(1, first_token_may_start(c->line, c->initials));
+    for (const KeywordCase* c = cases; c->line != NULL; ++c) {
+        SCOPED_TRACE(testing::Message() << c->line << " limit " << c->limit);
+        char keyword[200];
+        std::int32_t token_position = 0;
+        next_token(keyword, c->line, c->limit, &token_position);
+        int compared = -1;
+        for (int i = 0; words[i] != NULL && compared < 0; ++i) {
+            if (text_equal_nocase(keyword, words[i]))
+                compared = i;
         }
+        ASSERT_EQ(c->index, compared) << "the row disagrees with next_token";
+
+        std::int32_t position = 0;
+        EXPECT_EQ(c->index, match_keyword(c->line, &keywords, c->limit, &position));
+        EXPECT_EQ(c->index >= 0 ? token_position : 0, position);
     }
 }
 

@@ -33,8 +33,14 @@ static ArgEntry arg_template[] = {
     { ARG_END, NULL, 0 },
 };
 
+// The keywords each pass acts on; every other line is passed over.
+static constexpr const char* SYSOP_WORDS[] = { "SYSOP", NULL };
+static constexpr Keywords SYSOP_KEYWORDS = make_keywords(SYSOP_WORDS);
+enum AreaKeyword { KEYWORD_AREA, KEYWORD_EXPORT, KEYWORD_GROUP };
+static constexpr const char* AREA_WORDS[] = { "AREA", "EXPORT", "GROUP", NULL };
+static constexpr Keywords AREA_KEYWORDS = make_keywords(AREA_WORDS);
+
 static char prefs_line[PREFS_LINE_SIZE];
-static char keyword[32];
 static char token[FIELD_LIMIT];
 static char sysop_name[FIELD_LIMIT];
 static char area_tag[FIELD_LIMIT];
@@ -99,11 +105,8 @@ static void set_group(std::int32_t* pos)
 static void read_sysop_pass(FileHandle prefs)
 {
     while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
-        if (!first_token_may_start(prefs_line, "S"))
-            continue;
         std::int32_t pos = 0;
-        next_token(keyword, prefs_line, KEYWORD_LIMIT, &pos);
-        if (text_equal_nocase(keyword, "SYSOP"))
+        if (match_keyword(prefs_line, &SYSOP_KEYWORDS, KEYWORD_LIMIT, &pos) == 0)
             next_token(sysop_name, prefs_line, FIELD_LIMIT, &pos);
     }
 }
@@ -111,16 +114,20 @@ static void read_sysop_pass(FileHandle prefs)
 static void read_area_pass(FileHandle prefs, FileHandle out)
 {
     while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
-        if (!first_token_may_start(prefs_line, "AEG"))
-            continue;
         std::int32_t pos = 0;
-        next_token(keyword, prefs_line, KEYWORD_LIMIT, &pos);
-        if (text_equal_nocase(keyword, "AREA"))
+        switch (match_keyword(prefs_line, &AREA_KEYWORDS, KEYWORD_LIMIT, &pos)) {
+        case KEYWORD_AREA:
             start_area(out, &pos);
-        else if (text_equal_nocase(keyword, "EXPORT"))
+            break;
+        case KEYWORD_EXPORT:
             add_exports(&pos);
-        else if (text_equal_nocase(keyword, "GROUP"))
+            break;
+        case KEYWORD_GROUP:
             set_group(&pos);
+            break;
+        default:
+            break;
+        }
     }
     if (out_line[0] != '\0')
         emit_area_line(out);
