@@ -51,7 +51,7 @@ static void emit_area_line(FileHandle out)
         return;
     if (!group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])))
         return;
-    file_printf(out, "%s\n", out_line);
+    write_area_line(out, out_line, out_length);
 }
 
 static void start_area(FileHandle out, std::int32_t* pos)
@@ -61,17 +61,19 @@ static void start_area(FileHandle out, std::int32_t* pos)
     area_group = 0;
     next_token(area_tag, prefs_line, FIELD_LIMIT, pos);
     // A tag of at most 99 bytes always fits.
-    std::strcpy(out_line, area_tag);
-    out_length = std::strlen(out_line);
+    out_length = std::strlen(area_tag);
+    std::memcpy(out_line, area_tag, out_length + 1);
 }
 
 static void add_description(std::int32_t* pos)
 {
-    next_token(token, prefs_line, FIELD_LIMIT, pos);
-    if (out_line[0] == '\0' || token[0] == '\0' || arg_template[ENTRY_NODESC].value != 0)
+    if (out_line[0] == '\0' || arg_template[ENTRY_NODESC].value != 0)
         return;
+    std::size_t length;
+    next_token_sized(token, prefs_line, FIELD_LIMIT, pos, &length);
     // A description that does not fit whole is left out whole.
-    append_field(out_line, &out_length, OUT_LINE_SIZE, token);
+    if (length != 0)
+        append_field_sized(out_line, &out_length, OUT_LINE_SIZE, token, length);
 }
 
 static void set_group(std::int32_t* pos)

@@ -82,6 +82,8 @@ int end_export(ExportRun* run)
 
 int is_template_tag(const char* tag)
 {
+    if (ascii_upper(static_cast<unsigned char>(tag[0])) != 'D')
+        return 0;
     return text_equal_nocase(tag, "DEFAULT") || text_compare_prefix_nocase(tag, "DEFAULT_", 8) == 0;
 }
 
@@ -90,13 +92,26 @@ int group_selected(char group, const char* groups)
     return groups == NULL || char_in_set(static_cast<unsigned char>(group), groups);
 }
 
+void write_area_line(FileHandle out, char* line, std::size_t length)
+{
+    line[length] = '\n';
+    file_write(out, line, static_cast<std::int32_t>(length + 1));
+    line[length] = '\0';
+}
+
 int append_field(char* line, std::size_t* length, std::size_t size, const char* field)
 {
-    std::size_t field_length = std::strlen(field);
+    return append_field_sized(line, length, size, field, std::strlen(field));
+}
+
+int append_field_sized(char* line, std::size_t* length, std::size_t size, const char* field,
+                       std::size_t field_length)
+{
     if (size == 0 || *length + 1 + field_length > size - 1)
         return 0;
     line[*length] = ' ';
-    std::memcpy(line + *length + 1, field, field_length + 1);
+    std::memcpy(line + *length + 1, field, field_length);
     *length += 1 + field_length;
+    line[*length] = '\0';
     return 1;
 }

@@ -49,9 +49,19 @@ int is_template_tag(const char* tag);
 // option `groups` (NULL when the option is absent: every area passes).
 int group_selected(char group, const char* groups);
 
+// Writes the `length` bytes of `line` and a LF to `out` in one unformatted
+// write: the line's terminator, line[length], stands in for the LF during
+// the write and is put back. A failure shows in the stream's error flag,
+// which end_export checks when it closes the output.
+void write_area_line(FileHandle out, char* line, std::size_t length);
+
 // Appends a blank and `field` to the line of `*length` bytes in `line` (a
 // buffer of `size` bytes) when both fit whole, and returns 1; else leaves the
 // line as it is and returns 0, so a line never ends in part of a field.
 int append_field(char* line, std::size_t* length, std::size_t size, const char* field);
+
+// append_field for a field of `field_length` bytes, known to the caller.
+int append_field_sized(char* line, std::size_t* length, std::size_t size, const char* field,
+                       std::size_t field_length);
 
 #endif

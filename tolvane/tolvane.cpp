@@ -58,7 +58,17 @@ static void emit_area_line(FileHandle out)
         return;
     if (!group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])))
         return;
-    file_printf(out, "%s\n", out_line);
+    write_area_line(out, out_line, out_length);
+}
+
+// The base of an area line: three fields of at most 99 bytes always fit.
+static_assert(OUT_LINE_SIZE > 3 * FIELD_LIMIT, "an area's base fits its line");
+
+static void append_text(const char* text)
+{
+    std::size_t length = std::strlen(text);
+    std::memcpy(out_line + out_length, text, length + 1);
+    out_length += length;
 }
 
 static void start_area(FileHandle out, std::int32_t* pos)
@@ -71,28 +81,32 @@ static void start_area(FileHandle out, std::int32_t* pos)
     next_token(area_type, prefs_line, FIELD_LIMIT, pos);
     next_token(area_path, prefs_line, FIELD_LIMIT, pos);
 
-    // Three fields of at most 99 bytes always fit.
-    int length = 0;
+    out_line[0] = '\0';
+    out_length = 0;
     if (area_tag[0] == '\0')
-        out_line[0] = '\0';
-    else if (text_equal_nocase(area_type, "MSG"))
-        length = std::snprintf(out_line, sizeof out_line, "%s %s", area_path, area_tag);
-    else if (text_equal_nocase(area_type, "JAM"))
-        length = std::snprintf(out_line, sizeof out_line, "!%s %s", area_path, area_tag);
-    else
-        length = std::snprintf(out_line, sizeof out_line, "%s:%s %s", area_type, area_path, area_tag);
-    out_length = static_cast<std::size_t>(length);
+        return;
+    if (text_equal_nocase(area_type, "JAM")) {
+        append_text("!");
+    } else if (!text_equal_nocase(area_type, "MSG")) {
+        append_text(area_type);
+        append_text(":");
+    }
+    append_text(area_path);
+    append_field(out_line, &out_length, OUT_LINE_SIZE, area_tag);
 }
 
 static void add_exports(std::int32_t* pos)
 {
-    while (next_token(token, prefs_line, FIELD_LIMIT, pos)) {
-        if (out_line[0] == '\0')
-            continue;
+    if (out_line[0] == '\0')
+        return;
+    std::size_t length;
+    while (next_token_sized(token, prefs_line, FIELD_LIMIT, pos, &length)) {
         const char* entry = token;
-        if (entry[0] == '!' || entry[0] == '%')
+        if (entry[0] == '!' || entry[0] == '%') {
             ++entry;
-        append_field(out_line, &out_length, OUT_LINE_SIZE, entry);
+            --length;
+        }
+        append_field_sized(out_line, &out_length, OUT_LINE_SIZE, entry, length);
     }
 }
 
