@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "short_copy.h"
+
 std::int32_t write_error = 0;
 
 // A handle opened for reading gets a read-ahead block while one is free: the
@@ -282,6 +284,22 @@ static std::int32_t read_line_slowly(FileHandle file, char* buffer, std::int32_t
     return read_line_across_blocks(ra, buffer, room);
 }
 
+// Takes the line [from, lf] that lies whole in the block into `buffer`.
+static HOT_INLINE std::int32_t take_line(ReadAhead* ra, std::size_t start, const char* from, const char* lf,
+                                         char* buffer)
+{
+    std::size_t count = static_cast<std::size_t>(lf - from) + 1;
+    if (count <= SHORT_COPY_MAX)
+        copy_short(buffer, from, count);
+    else
+        std::memcpy(buffer, from, count);
+    buffer[count] = '\0';
+    ra->start = start + count;
+    if (count >= 2 && buffer[count - 2] == '\r')
+        return fold_line_end(buffer, count);
+    return static_cast<std::int32_t>(count);
+}
+
 std::int32_t file_read_line(FileHandle file, char* buffer, std::int32_t capacity)
 {
     // Most lines lie whole in the block of the file read last.
@@ -294,11 +312,91 @@ std::int32_t file_read_line(FileHandle file, char* buffer, std::int32_t capacity
     const char* lf = static_cast<const char*>(std::memchr(from, '\n', available < room ? available : room));
     if (lf == NULL)
         return read_line_slowly(file, buffer, capacity);
-    std::size_t count = static_cast<std::size_t>(lf - from) + 1;
-    std::memcpy(buffer, from, count);
-    buffer[count] = '\0';
-    ra->start += count;
-    if (count >= 2 && buffer[count - 2] == '\r')
-        return fold_line_end(buffer, count);
-    return static_cast<std::int32_t>(count);
+    return take_line(ra, ra->start, from, lf, buffer);
+}
+
+static void skip_lines_bytewise(FileHandle file, std::size_t room, const std::uint8_t* opens)
+{
+    for (;;) {
+        int c = stream_getc(file);
+        if (c == EOF)
+            return;
+        if (opens[c] != 0) {
+            std::ungetc(c, file);
+            return;
+        }
+        for (std::size_t count = 1; c != '\n' && count < room; ++count) {
+            c = stream_getc(file);
+            if (c == EOF)
+                return;
+        }
+    }
+}
+
+// Passes over one line that does not lie whole in the block: its chunk goes
+// on into the next block, or fills the room. 0 at the end of the stream.
+static int skip_line_across_blocks(ReadAhead* ra, std::size_t room)
+{
+    std::size_t count = 0;
+    while (count < room) {
+        if (ra->start == ra->end && refill(ra) == 0)
+            return 0;
+        const char* from = ra->bytes + ra->start;
+        std::size_t take = ra->end - ra->start;
+        if (take > room - count)
+            take = room - count;
+        const char* lf = static_cast<const char*>(std::memchr(from, '\n', take));
+        if (lf != NULL) {
+            ra->start += static_cast<std::size_t>(lf - from) + 1;
+            return 1;
+        }
+        ra->start += take;
+        count += take;
+    }
+    return 1;
+}
+
+std::int32_t file_read_wanted_line(FileHandle file, char* buffer, std::int32_t capacity,
+                                   const std::uint8_t* wanted)
+{
+    // Without room for a byte no line is ever read, and none passed over.
+    if (capacity <= 1)
+        return file_read_line(file, buffer, capacity);
+    std::size_t room = static_cast<std::size_t>(capacity) - 1;
+    ReadAhead* ra = find_read_ahead(file);
+    if (ra == NULL) {
+        skip_lines_bytewise(file, room, wanted);
+        return read_line_bytewise(file, buffer, room);
+    }
+    // The block's bounds stay in locals while the lines lie whole in it.
+    std::size_t start = ra->start;
+    std::size_t end = ra->end;
+    for (;;) {
+        if (start == end) {
+            if (refill(ra) == 0)
+                break;
+            start = ra->start;
+            end = ra->end;
+        }
+        const char* from = ra->bytes + start;
+        std::size_t available = end - start;
+        const char* lf = static_cast<const char*>(std::memchr(from, '\n', available < room ? available : room));
+        if (wanted[static_cast<unsigned char>(*from)] != 0) {
+            if (lf != NULL)
+                return take_line(ra, start, from, lf, buffer);
+            ra->start = start;
+            return read_line_across_blocks(ra, buffer, room);
+        }
+        if (lf != NULL) {
+            start += static_cast<std::size_t>(lf - from) + 1;
+        } else {
+            ra->start = start;
+            if (!skip_line_across_blocks(ra, room))
+                break;
+            start = ra->start;
+            end = ra->end;
+        }
+    }
+    buffer[0] = '\0';
+    return 0;
 }

@@ -100,4 +100,13 @@ void file_printf(FileHandle file, const char* format, ...);
 // the stream or on a read failure, with an empty string in the buffer.
 std::int32_t file_read_line(FileHandle file, char* buffer, std::int32_t capacity);
 
+// Reads the next line whose first byte in the stream (before a CR LF fold)
+// `wanted` (256 entries) maps to nonzero, as file_read_line does, and passes over the lines before it
+// without storing them: each exactly as file_read_line with `capacity` would
+// read it, a long line's chunks one by one. Returns what file_read_line
+// returns; 0 when the stream ends before such a line. Lets a reader leave the
+// lines it would throw away in the stream's block instead of copying them.
+std::int32_t file_read_wanted_line(FileHandle file, char* buffer, std::int32_t capacity,
+                                   const std::uint8_t* wanted);
+
 #endif

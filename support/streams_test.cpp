@@ -17,8 +17,9 @@ struct Line { std::int32_t length; std::string text; };
 
 // Mode OPEN_READ reads the file ahead in blocks; any other mode opens it for
 // reading and writing, which the runtime's buffer serves a byte at a time.
+// With `wanted`, only the lines file_read_wanted_line gives for it.
 std::vector<Line> read_all_lines(const std::string& bytes, std::int32_t capacity = CAPACITY,
-                                 std::int32_t mode = OPEN_READ)
+                                 std::int32_t mode = OPEN_READ, const std::uint8_t* wanted = NULL)
 {
     std::string path = scratch_path("lines");
     write_bytes(path, bytes.data(), bytes.size());
@@ -29,7 +30,8 @@ std::vector<Line> read_all_lines(const std::string& bytes, std::int32_t capacity
         return lines;
     std::vector<char> buffer(static_cast<std::size_t>(capacity) + 8, 'Z');
     for (;;) {
-        std::int32_t length = file_read_line(f, buffer.data(), capacity);
+        std::int32_t length = wanted == NULL ? file_read_line(f, buffer.data(), capacity)
+                                             : file_read_wanted_line(f, buffer.data(), capacity, wanted);
         // Nothing is ever stored behind the capacity.
         for (std::size_t i = static_cast<std::size_t>(capacity); i < buffer.size(); ++i)
             EXPECT_EQ('Z', buffer[i]);
@@ -148,26 +150,73 @@ TEST(FileReadLine, AcrossBlockEdges)
     }
 }
 
-// Several blocks of every kind of line, in both capacities the tools and the
-// edge cases use: the reading ahead changes nothing.
-TEST(FileReadLine, SameLinesAsReadingByteByByte)
+// Several blocks of every kind of line, long ones in chunks, ending in a line
+// without its LF.
+std::string mixed_lines()
 {
     std::string bytes;
     const char* const pieces[] = { "AREA X\n", "\r\n", "\n", "x\ry\r\r\n", "\t\"q\"\n", "\r" };
     std::uint32_t state = 12345;
     while (bytes.size() < 3 * READ_BLOCK_SIZE + 1234) {
         state = state * 1103515245u + 12345u;
-        std::uint32_t roll = (state >> 16) % 9;
-        if (roll < 6)
+        std::uint32_t roll = (state >> 16) % 10;
+        if (roll < 6) {
             bytes += pieces[roll];
-        else if (roll == 6)
+        } else if (roll == 6) {
             bytes += std::string("a\0b\n", 4);
-        else
+        } else if (roll == 9) {
+            // Chunks of a long line begin on every letter of five.
+            for (std::uint32_t i = (state >> 8) % 2000; i > 0; --i)
+                bytes += "xyzuA";
+            bytes += "\n";
+        } else {
             bytes += repeat('w', (state >> 8) % 9000) + (roll == 7 ? "\r\n" : "\n");
+        }
     }
+    return bytes + "Alast";
+}
+
+// In both capacities the tools and the edge cases use, the reading ahead
+// changes nothing.
+TEST(FileReadLine, SameLinesAsReadingByteByByte)
+{
+    const std::string bytes = mixed_lines();
     for (std::int32_t capacity : { CAPACITY, 7 }) {
         SCOPED_TRACE(capacity);
         expect_same_lines(read_all_lines(bytes, capacity, 0), read_all_lines(bytes, capacity));
+    }
+}
+
+// The lines passed over are exactly those file_read_line would have given
+// and the reader thrown away: long lines chunk by chunk, across block edges,
+// with and without a read-ahead block, up to a last line without its LF.
+TEST(FileReadWantedLine, TheLinesReadFilteredByTheirFirstByte)
+{
+    const std::string bytes = mixed_lines();
+    std::uint8_t with_long_lines[256] = {};
+    with_long_lines[static_cast<unsigned char>('A')] = 1;
+    with_long_lines[static_cast<unsigned char>('w')] = 1;
+    // A CR LF line is a LF once read: both are wanted, or neither.
+    with_long_lines[static_cast<unsigned char>('\r')] = 1;
+    with_long_lines[static_cast<unsigned char>('\n')] = 1;
+    std::uint8_t without[256] = {};
+    without[static_cast<unsigned char>('A')] = 1;
+    without[static_cast<unsigned char>('\t')] = 1;
+    without[0] = 1;
+    for (const std::uint8_t* wanted : { with_long_lines, without }) {
+        for (std::int32_t capacity : { CAPACITY, 7 }) {
+            for (std::int32_t mode : { OPEN_READ, 0 }) {
+                SCOPED_TRACE(testing::Message() << (wanted == without ? "without" : "with")
+                                                << " long lines, capacity " << capacity << ", mode " << mode);
+                std::vector<Line> want;
+                for (const Line& line : read_all_lines(bytes, capacity, mode)) {
+                    if (wanted[static_cast<unsigned char>(line.text[0])] != 0)
+                        want.push_back(line);
+                }
+                ASSERT_FALSE(want.empty());
+                expect_same_lines(want, read_all_lines(bytes, capacity, mode, wanted));
+            }
+        }
     }
 }
 
