@@ -84,9 +84,11 @@ static void set_group(std::int32_t* pos)
 
 static void read_areas(FileHandle prefs, FileHandle out)
 {
-    while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
-        std::int32_t pos = 0;
-        switch (match_keyword(prefs_line, &AREA_KEYWORDS, KEYWORD_LIMIT, &pos)) {
+    std::int32_t pos;
+    int keyword;
+    while ((keyword = read_keyword_line(prefs, prefs_line, PREFS_LINE_SIZE, &AREA_KEYWORDS, KEYWORD_LIMIT, &pos))
+           != END_OF_LINES) {
+        switch (keyword) {
         case KEYWORD_AREA:
             start_area(out, &pos);
             break;

@@ -7,11 +7,18 @@
 #include "text.h"
 #include "tokens.h"
 
+// The area lines gathered for one output; see write_area_line.
+static char area_block[AREA_BLOCK_SIZE];
+static std::size_t area_block_used = 0;
+static FileHandle area_block_out = NULL;
+
 int begin_export(ExportRun* run, ArgEntry* args, int argc, const char* const* argv,
                  const char* no_output_message, int* status)
 {
     run->prefs = NULL;
     run->out = NULL;
+    area_block_used = 0;
+    area_block_out = NULL;
     *status = EXIT_STATUS_FAILURE;
     if (!platform_init())
         return 0;
@@ -59,8 +66,10 @@ int begin_export(ExportRun* run, ArgEntry* args, int argc, const char* const* ar
 int fail_export(ExportRun* run, const char* what, const char* path)
 {
     std::printf("%s %s\n", what, path);
-    if (run->out != NULL)
+    if (run->out != NULL) {
+        flush_area_lines();
         file_close(run->out);
+    }
     file_close(run->prefs);
     platform_cleanup();
     return EXIT_STATUS_FAILURE;
@@ -71,6 +80,7 @@ int end_export(ExportRun* run)
     if (file_read_failed(run->prefs))
         return fail_export(run, "Failed to read", run->prefs_path);
     // The output's own flush and close are where a full disk shows.
+    flush_area_lines();
     int written = file_close_checked(run->out);
     run->out = NULL;
     if (!written)
@@ -92,11 +102,27 @@ int group_selected(char group, const char* groups)
     return groups == NULL || char_in_set(static_cast<unsigned char>(group), groups);
 }
 
-void write_area_line(FileHandle out, char* line, std::size_t length)
+void flush_area_lines()
 {
-    line[length] = '\n';
-    file_write(out, line, static_cast<std::int32_t>(length + 1));
-    line[length] = '\0';
+    if (area_block_used != 0)
+        file_write(area_block_out, area_block, static_cast<std::int32_t>(area_block_used));
+    area_block_used = 0;
+}
+
+void write_area_line(FileHandle out, const char* line, std::size_t length)
+{
+    if (out != area_block_out || area_block_used + length + 1 > sizeof area_block) {
+        flush_area_lines();
+        area_block_out = out;
+    }
+    if (length + 1 > sizeof area_block) {
+        file_write(out, line, static_cast<std::int32_t>(length));
+        file_write_byte(out, '\n');
+        return;
+    }
+    std::memcpy(area_block + area_block_used, line, length);
+    area_block_used += length;
+    area_block[area_block_used++] = '\n';
 }
 
 int append_field(char* line, std::size_t* length, std::size_t size, const char* field)

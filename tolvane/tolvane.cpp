@@ -76,37 +76,55 @@ static void start_area(FileHandle out, std::int32_t* pos)
     if (out_line[0] != '\0')
         emit_area_line(out);
     area_group = 0;
-    next_token(area_tag, prefs_line, FIELD_LIMIT, pos);
+    std::size_t tag_length;
+    next_token_sized(area_tag, prefs_line, FIELD_LIMIT, pos, &tag_length);
     next_token(token, prefs_line, FIELD_LIMIT, pos);
-    next_token(area_type, prefs_line, FIELD_LIMIT, pos);
+    std::size_t type_length;
+    next_token_sized(area_type, prefs_line, FIELD_LIMIT, pos, &type_length);
     next_token(area_path, prefs_line, FIELD_LIMIT, pos);
 
     out_line[0] = '\0';
     out_length = 0;
     if (area_tag[0] == '\0')
         return;
-    if (text_equal_nocase(area_type, "JAM")) {
+    bool three_letters = type_length == 3;
+    if (three_letters && text_equal_nocase(area_type, "JAM")) {
         append_text("!");
-    } else if (!text_equal_nocase(area_type, "MSG")) {
+    } else if (!three_letters || !text_equal_nocase(area_type, "MSG")) {
         append_text(area_type);
         append_text(":");
     }
     append_text(area_path);
-    append_field(out_line, &out_length, OUT_LINE_SIZE, area_tag);
+    append_field_sized(out_line, &out_length, OUT_LINE_SIZE, area_tag, tag_length);
 }
 
+// While a blank and a whole field still fit, an entry is taken straight into
+// the line behind a blank, and the blank is put in once the entry is there;
+// near the line's end it goes through `token` and is left out when it does
+// not fit whole.
 static void add_exports(std::int32_t* pos)
 {
     if (out_line[0] == '\0')
         return;
     std::size_t length;
-    while (next_token_sized(token, prefs_line, FIELD_LIMIT, pos, &length)) {
-        const char* entry = token;
+    for (;;) {
+        bool in_place = OUT_LINE_SIZE - 1 - out_length >= FIELD_LIMIT;
+        char* entry = in_place ? out_line + out_length + 1 : token;
+        if (!next_token_sized(entry, prefs_line, FIELD_LIMIT, pos, &length))
+            return;
         if (entry[0] == '!' || entry[0] == '%') {
-            ++entry;
+            if (in_place)
+                std::memmove(entry, entry + 1, length);
+            else
+                ++entry;
             --length;
         }
-        append_field_sized(out_line, &out_length, OUT_LINE_SIZE, entry, length);
+        if (in_place) {
+            out_line[out_length] = ' ';
+            out_length += 1 + length;
+        } else {
+            append_field_sized(out_line, &out_length, OUT_LINE_SIZE, entry, length);
+        }
     }
 }
 
@@ -118,18 +136,19 @@ static void set_group(std::int32_t* pos)
 
 static void read_sysop_pass(FileHandle prefs)
 {
-    while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
-        std::int32_t pos = 0;
-        if (match_keyword(prefs_line, &SYSOP_KEYWORDS, KEYWORD_LIMIT, &pos) == 0)
-            next_token(sysop_name, prefs_line, FIELD_LIMIT, &pos);
-    }
+    std::int32_t pos;
+    while (read_keyword_line(prefs, prefs_line, PREFS_LINE_SIZE, &SYSOP_KEYWORDS, KEYWORD_LIMIT, &pos)
+           != END_OF_LINES)
+        next_token(sysop_name, prefs_line, FIELD_LIMIT, &pos);
 }
 
 static void read_area_pass(FileHandle prefs, FileHandle out)
 {
-    while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
-        std::int32_t pos = 0;
-        switch (match_keyword(prefs_line, &AREA_KEYWORDS, KEYWORD_LIMIT, &pos)) {
+    std::int32_t pos;
+    int keyword;
+    while ((keyword = read_keyword_line(prefs, prefs_line, PREFS_LINE_SIZE, &AREA_KEYWORDS, KEYWORD_LIMIT, &pos))
+           != END_OF_LINES) {
+        switch (keyword) {
         case KEYWORD_AREA:
             start_area(out, &pos);
             break;
