@@ -60,6 +60,9 @@ int begin_export(ExportRun* run, ArgEntry* args, int argc, const char* const* ar
         platform_cleanup();
         return 0;
     }
+    // The area lines come in blocks (write_area_line): a buffer of the
+    // runtime's would only copy them once more, from the heap.
+    file_write_through(run->out);
     return 1;
 }
 

@@ -109,6 +109,11 @@ void file_close(FileHandle file)
     std::fclose(file);
 }
 
+int file_write_through(FileHandle file)
+{
+    return std::setvbuf(file, NULL, _IONBF, 0) == 0;
+}
+
 int file_close_checked(FileHandle file)
 {
     release_read_ahead(file);

@@ -52,6 +52,13 @@ void platform_cleanup();
 FileHandle file_open(const char* path, std::int32_t mode);
 void file_close(FileHandle file);
 
+// Makes `file`, fresh from file_open and not yet used, write straight
+// through: the runtime keeps no buffer for it (and allocates none), and
+// every write goes to the file at once. For an output whose writer gathers
+// its bytes in blocks of its own. Returns nonzero on success; after 0 the
+// stream stays as it was.
+int file_write_through(FileHandle file);
+
 // Flushes and closes `file`. Returns nonzero when every write to the stream
 // and the close itself succeeded, 0 otherwise. The handle is gone either way.
 int file_close_checked(FileHandle file);

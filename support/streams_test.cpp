@@ -382,6 +382,21 @@ TEST(FileStreams, MoreReadersThanBlocks)
     }
 }
 
+// A stream that writes through has each write in the file before the close.
+TEST(FileStreams, WriteThroughReachesTheFileAtOnce)
+{
+    std::string path = scratch_path("through");
+    FileHandle f = file_open(path.c_str(), OPEN_WRITE);
+    ASSERT_TRUE(f != NULL);
+    EXPECT_NE(0, file_write_through(f));
+    file_write(f, "ab\n", 3);
+    EXPECT_EQ("ab\n", read_bytes(path));
+    file_printf(f, "%s=%d", "n", 7);
+    EXPECT_EQ("ab\nn=7", read_bytes(path));
+    EXPECT_TRUE(file_close_checked(f));
+    EXPECT_EQ("ab\nn=7", read_bytes(path));
+}
+
 #if !defined(_WIN32)
 // The write error flag is sticky, and only the unformatted writes set it.
 // /dev/full fails every flushed write, so each write is made unbuffered.
