@@ -48,10 +48,11 @@ out=$build/out
 mkdir -p "$out"
 
 names=(wc tolvane quillet)
+outputs=("" "$out/areas.bbs" "$out/forwards")
 commands=(
     "wc -l $prefs"
-    "$build/tolvane $prefs $out/areas.bbs"
-    "$build/quillet $prefs $out/forwards"
+    "$build/tolvane $prefs ${outputs[1]}"
+    "$build/quillet $prefs ${outputs[2]}"
 )
 
 for i in 1 2; do
@@ -61,10 +62,16 @@ for i in 1 2; do
     fi
 done
 
-# Interleaved rounds; the first is the warm-up and is not counted.
+# Interleaved rounds; the first is the warm-up and is not counted. Each run
+# writes a new output file, as a first run does: the old one is removed
+# beforehand, outside the timing, or emptying it (tens of MB for Tolvane)
+# would be counted against the tool.
 declare -A times
 for ((round = 0; round <= rounds; round++)); do
     for i in 0 1 2; do
+        if [ -n "${outputs[$i]}" ]; then
+            rm -f "${outputs[$i]}"
+        fi
         start=$EPOCHREALTIME
         ${commands[$i]} >/dev/null
         end=$EPOCHREALTIME

@@ -15,3 +15,11 @@ if(TOOLS_BENCH)
   add_executable(parse_bench bench/parse_bench.cpp)
   target_link_libraries(parse_bench PRIVATE prefs_generator benchmark::benchmark)
 endif()
+
+# The generator's bytes and both tools' outputs for a generated hub.
+if(TOOLS_TESTS)
+  add_test(NAME generated.configuration
+    COMMAND "${BASH_PROGRAM}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/generated_configuration.sh"
+            "$<TARGET_FILE:make_prefs>" "$<TARGET_FILE:tolvane>" "$<TARGET_FILE:quillet>"
+            ${CMAKE_CROSSCOMPILING_EMULATOR})
+endif()
