@@ -1,5 +1,6 @@
-// Google Benchmark program for the two inner loops of both tools: the line
-// reader over a generated configuration, and the tokenizer over its lines.
+// Google Benchmark program for the inner loops of both tools: the line
+// readers over a generated configuration, and the keyword matcher and the
+// tokenizer over its lines.
 //
 //   parse_bench [--benchmark_filter=...]
 //
@@ -63,6 +64,46 @@ void BM_FileReadLine(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * prefs_bytes);
 }
 BENCHMARK(BM_FileReadLine)->Unit(benchmark::kMillisecond);
+
+// Tolvane's first pass: every line but SYSOP lines is passed over in the
+// block, never copied.
+void BM_FileReadWantedLine(benchmark::State& state)
+{
+    static constexpr const char* words[] = { "SYSOP", NULL };
+    static constexpr Keywords keywords = make_keywords(words);
+    static char line[LINE_SIZE];
+    for (auto _ : state) {
+        FileHandle in = file_open(PREFS_PATH, OPEN_READ);
+        if (in == NULL) {
+            state.SkipWithError("cannot open the configuration");
+            break;
+        }
+        std::int64_t lines = 0;
+        while (file_read_wanted_line(in, line, LINE_SIZE, keywords.opens) != 0)
+            ++lines;
+        file_close(in);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(state.iterations() * prefs_bytes);
+}
+BENCHMARK(BM_FileReadWantedLine)->Unit(benchmark::kMillisecond);
+
+// The keyword of every line, as Tolvane's second pass matches it.
+void BM_MatchKeywordAllLines(benchmark::State& state)
+{
+    static constexpr const char* words[] = { "AREA", "EXPORT", "GROUP", NULL };
+    static constexpr Keywords keywords = make_keywords(words);
+    for (auto _ : state) {
+        std::int64_t matched = 0;
+        for (const std::string& line : prefs_lines) {
+            std::int32_t pos = 0;
+            matched += match_keyword(line.c_str(), &keywords, 30, &pos) >= 0;
+        }
+        benchmark::DoNotOptimize(matched);
+    }
+    state.SetBytesProcessed(state.iterations() * prefs_bytes);
+}
+BENCHMARK(BM_MatchKeywordAllLines)->Unit(benchmark::kMillisecond);
 
 // Every token of every line: the keyword with limit 30, the rest with 100,
 // as the tools take them (more than either tool does, which skip the lines
