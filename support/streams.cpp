@@ -320,13 +320,13 @@ std::int32_t file_read_line(FileHandle file, char* buffer, std::int32_t capacity
     return take_line(ra, ra->start, from, lf, buffer);
 }
 
-static void skip_lines_bytewise(FileHandle file, std::size_t room, const std::uint8_t* opens)
+static void skip_lines_bytewise(FileHandle file, std::size_t room, const std::uint8_t* wanted)
 {
     for (;;) {
         int c = stream_getc(file);
         if (c == EOF)
             return;
-        if (opens[c] != 0) {
+        if (wanted[c] != 0) {
             std::ungetc(c, file);
             return;
         }

@@ -8,16 +8,17 @@
 // bytes, in one of READ_AHEAD_STREAMS static blocks while one is free (and
 // a byte at a time from the runtime's buffer when none is). Every read,
 // file_tell and file_seek of the layer sees the file's own order and
-// position either way; pass such a handle to the runtime only to close it
-// through file_close or file_close_checked.
+// position either way. Such a handle is for the layer's operations alone: a
+// runtime function called on it directly would miss the bytes in its block.
 //
 // What is reported, and how:
 // - file_open returns NULL when the runtime opens no stream; it prints nothing.
 // - The unformatted writes (file_write_byte, file_write, file_write_text)
 //   record a failure in the sticky flag `write_error` and nowhere else.
 // - file_printf, file_seek and file_close report nothing at all.
-// - file_read_line returns 0 at the end of the stream and on a read failure
-//   alike; file_read_failed tells the two apart afterwards.
+// - file_read_line and file_read_wanted_line return 0 at the end of the
+//   stream and on a read failure alike; file_read_failed tells the two apart
+//   afterwards.
 // - file_close_checked is the close for an output whose failure matters: a
 //   buffered write may fail only when the buffer is flushed, so the stream's
 //   error flag and the close's own result are the only trustworthy record.
