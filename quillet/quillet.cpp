@@ -29,8 +29,12 @@ static ArgEntry arg_template[] = {
     { ARG_END, NULL, 0 },
 };
 
+// The keywords the pass acts on; every other line is passed over.
+enum AreaKeyword { KEYWORD_AREA, KEYWORD_GROUP, KEYWORD_DESCRIPTION };
+static constexpr const char* AREA_WORDS[] = { "AREA", "GROUP", "DESCRIPTION", NULL };
+static constexpr Keywords AREA_KEYWORDS = make_keywords(AREA_WORDS);
+
 static char prefs_line[PREFS_LINE_SIZE];
-static char keyword[32];
 static char token[FIELD_LIMIT];
 static char area_tag[FIELD_LIMIT];
 static char area_group;
@@ -47,7 +51,7 @@ static void emit_area_line(FileHandle out)
         return;
     if (!group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])))
         return;
-    file_printf(out, "%s\n", out_line);
+    write_area_line(out, out_line, out_length);
 }
 
 static void start_area(FileHandle out, std::int32_t* pos)
@@ -57,17 +61,19 @@ static void start_area(FileHandle out, std::int32_t* pos)
     area_group = 0;
     next_token(area_tag, prefs_line, FIELD_LIMIT, pos);
     // A tag of at most 99 bytes always fits.
-    std::strcpy(out_line, area_tag);
-    out_length = std::strlen(out_line);
+    out_length = std::strlen(area_tag);
+    std::memcpy(out_line, area_tag, out_length + 1);
 }
 
 static void add_description(std::int32_t* pos)
 {
-    next_token(token, prefs_line, FIELD_LIMIT, pos);
-    if (out_line[0] == '\0' || token[0] == '\0' || arg_template[ENTRY_NODESC].value != 0)
+    if (out_line[0] == '\0' || arg_template[ENTRY_NODESC].value != 0)
         return;
+    std::size_t length;
+    next_token_sized(token, prefs_line, FIELD_LIMIT, pos, &length);
     // A description that does not fit whole is left out whole.
-    append_field(out_line, &out_length, OUT_LINE_SIZE, token);
+    if (length != 0)
+        append_field_sized(out_line, &out_length, OUT_LINE_SIZE, token, length);
 }
 
 static void set_group(std::int32_t* pos)
@@ -78,15 +84,23 @@ static void set_group(std::int32_t* pos)
 
 static void read_areas(FileHandle prefs, FileHandle out)
 {
-    while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
-        std::int32_t pos = 0;
-        next_token(keyword, prefs_line, KEYWORD_LIMIT, &pos);
-        if (text_equal_nocase(keyword, "AREA"))
+    std::int32_t pos;
+    int keyword;
+    while ((keyword = read_keyword_line(prefs, prefs_line, PREFS_LINE_SIZE, &AREA_KEYWORDS, KEYWORD_LIMIT, &pos))
+           != END_OF_LINES) {
+        switch (keyword) {
+        case KEYWORD_AREA:
             start_area(out, &pos);
-        else if (text_equal_nocase(keyword, "GROUP"))
+            break;
+        case KEYWORD_GROUP:
             set_group(&pos);
-        else if (text_equal_nocase(keyword, "DESCRIPTION"))
+            break;
+        case KEYWORD_DESCRIPTION:
             add_description(&pos);
+            break;
+        default:
+            break;
+        }
     }
     if (out_line[0] != '\0')
         emit_area_line(out);

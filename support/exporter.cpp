@@ -7,6 +7,11 @@
 #include "text.h"
 #include "tokens.h"
 
+// The area lines gathered for one output; see write_area_line.
+static char area_block[AREA_BLOCK_SIZE];
+static std::size_t area_block_used = 0;
+static FileHandle area_block_out = NULL;
+
 int begin_export(ExportRun* run, ArgEntry* args, int argc, const char* const* argv,
                  const char* no_output_message, int* status)
 {
@@ -16,6 +21,8 @@ int begin_export(ExportRun* run, ArgEntry* args, int argc, const char* const* ar
     // value at zero.
     for (ArgEntry* entry = args; entry->kind != ARG_END; ++entry)
         entry->value = 0;
+    area_block_used = 0;
+    area_block_out = NULL;
     *status = EXIT_STATUS_FAILURE;
     if (!platform_init())
         return 0;
@@ -57,14 +64,19 @@ int begin_export(ExportRun* run, ArgEntry* args, int argc, const char* const* ar
         platform_cleanup();
         return 0;
     }
+    // The area lines come in blocks (write_area_line): a buffer of the
+    // runtime's would only copy them once more, from the heap.
+    file_write_through(run->out);
     return 1;
 }
 
 int fail_export(ExportRun* run, const char* what, const char* path)
 {
     std::printf("%s %s\n", what, path);
-    if (run->out != NULL)
+    if (run->out != NULL) {
+        flush_area_lines();
         file_close(run->out);
+    }
     file_close(run->prefs);
     platform_cleanup();
     return EXIT_STATUS_FAILURE;
@@ -75,6 +87,7 @@ int end_export(ExportRun* run)
     if (file_read_failed(run->prefs))
         return fail_export(run, "Failed to read", run->prefs_path);
     // The output's own flush and close are where a full disk shows.
+    flush_area_lines();
     int written = file_close_checked(run->out);
     run->out = NULL;
     if (!written)
@@ -86,6 +99,8 @@ int end_export(ExportRun* run)
 
 int is_template_tag(const char* tag)
 {
+    if (ascii_upper(static_cast<unsigned char>(tag[0])) != 'D')
+        return 0;
     return text_equal_nocase(tag, "DEFAULT") || text_compare_prefix_nocase(tag, "DEFAULT_", 8) == 0;
 }
 
@@ -94,13 +109,42 @@ int group_selected(char group, const char* groups)
     return groups == NULL || char_in_set(static_cast<unsigned char>(group), groups);
 }
 
+void flush_area_lines()
+{
+    if (area_block_used != 0)
+        file_write(area_block_out, area_block, static_cast<std::int32_t>(area_block_used));
+    area_block_used = 0;
+}
+
+void write_area_line(FileHandle out, const char* line, std::size_t length)
+{
+    if (out != area_block_out || area_block_used + length + 1 > sizeof area_block) {
+        flush_area_lines();
+        area_block_out = out;
+    }
+    if (length + 1 > sizeof area_block) {
+        file_write(out, line, static_cast<std::int32_t>(length));
+        file_write_byte(out, '\n');
+        return;
+    }
+    std::memcpy(area_block + area_block_used, line, length);
+    area_block_used += length;
+    area_block[area_block_used++] = '\n';
+}
+
 int append_field(char* line, std::size_t* length, std::size_t size, const char* field)
 {
-    std::size_t field_length = std::strlen(field);
+    return append_field_sized(line, length, size, field, std::strlen(field));
+}
+
+int append_field_sized(char* line, std::size_t* length, std::size_t size, const char* field,
+                       std::size_t field_length)
+{
     if (size == 0 || *length + 1 + field_length > size - 1)
         return 0;
     line[*length] = ' ';
-    std::memcpy(line + *length + 1, field, field_length + 1);
+    std::memcpy(line + *length + 1, field, field_length);
     *length += 1 + field_length;
+    line[*length] = '\0';
     return 1;
 }

@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "streams.h"
+#include "tokens.h"
 
 // The two files of a run. The paths point into the process arguments.
 struct ExportRun {
@@ -42,6 +43,29 @@ int fail_export(ExportRun* run, const char* what, const char* path);
 // closed, output first, and the status is 0.
 int end_export(ExportRun* run);
 
+// read_keyword_line's result at the end of the configuration.
+constexpr int END_OF_LINES = -1;
+
+// Reads the configuration's lines (as file_read_line reads them, into `line`
+// of `capacity` bytes) up to the next one whose keyword, taken with `limit`,
+// is one of `keywords`, and returns its index; `*position` then stands past
+// the keyword, on the line's fields. Returns END_OF_LINES at the end of the
+// stream or on a read failure. A line that cannot name one of the keywords is
+// known on its first byte and passed over in the stream without being stored
+// (a CR LF line, a LF once read, opens no keyword either way).
+inline int read_keyword_line(FileHandle prefs, char* line, std::int32_t capacity, const Keywords* keywords,
+                             std::uint32_t limit, std::int32_t* position)
+{
+    for (;;) {
+        if (file_read_wanted_line(prefs, line, capacity, keywords->opens) == 0)
+            return END_OF_LINES;
+        *position = 0;
+        int index = match_keyword(line, keywords, limit, position);
+        if (index >= 0)
+            return index;
+    }
+}
+
 // 1 for a template area's tag: "DEFAULT", or one whose first 8 characters are
 // "DEFAULT_", in any case. Else 0.
 int is_template_tag(const char* tag);
@@ -50,9 +74,26 @@ int is_template_tag(const char* tag);
 // option `groups` (NULL when the option is absent: every area passes).
 int group_selected(char group, const char* groups);
 
+// Writes the `length` bytes of `line` and a LF to `out`. The lines are
+// gathered in a block of AREA_BLOCK_SIZE bytes and written a block at a time,
+// since the runtime's write costs far more a call than copying a line does:
+// a line reaches `out` when the block is full, when a line for another
+// output comes, or at flush_area_lines, which end_export and fail_export call
+// before they close the output. A failure shows in the stream's error flag,
+// which end_export checks when it closes the output.
+constexpr std::size_t AREA_BLOCK_SIZE = 65536;
+void write_area_line(FileHandle out, const char* line, std::size_t length);
+
+// Writes the gathered area lines to their output.
+void flush_area_lines();
+
 // Appends a blank and `field` to the line of `*length` bytes in `line` (a
 // buffer of `size` bytes) when both fit whole, and returns 1; else leaves the
 // line as it is and returns 0, so a line never ends in part of a field.
 int append_field(char* line, std::size_t* length, std::size_t size, const char* field);
+
+// append_field for a field of `field_length` bytes, known to the caller.
+int append_field_sized(char* line, std::size_t* length, std::size_t size, const char* field,
+                       std::size_t field_length);
 
 #endif

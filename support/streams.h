@@ -4,13 +4,21 @@
 // runtime's stream itself; NULL means the open failed. Every file is opened
 // in binary mode, so no line ends are translated in either direction.
 //
+// A file opened with OPEN_READ is read ahead in blocks of READ_BLOCK_SIZE
+// bytes, in one of READ_AHEAD_STREAMS static blocks while one is free (and
+// a byte at a time from the runtime's buffer when none is). Every read,
+// file_tell and file_seek of the layer sees the file's own order and
+// position either way. Such a handle is for the layer's operations alone: a
+// runtime function called on it directly would miss the bytes in its block.
+//
 // What is reported, and how:
 // - file_open returns NULL when the runtime opens no stream; it prints nothing.
 // - The unformatted writes (file_write_byte, file_write, file_write_text)
 //   record a failure in the sticky flag `write_error` and nowhere else.
 // - file_printf, file_seek and file_close report nothing at all.
-// - file_read_line returns 0 at the end of the stream and on a read failure
-//   alike; file_read_failed tells the two apart afterwards.
+// - file_read_line and file_read_wanted_line return 0 at the end of the
+//   stream and on a read failure alike; file_read_failed tells the two apart
+//   afterwards.
 // - file_close_checked is the close for an output whose failure matters: a
 //   buffered write may fail only when the buffer is flushed, so the stream's
 //   error flag and the close's own result are the only trustworthy record.
@@ -19,6 +27,7 @@
 #ifndef SUPPORT_STREAMS_H
 #define SUPPORT_STREAMS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -27,6 +36,9 @@ using FileHandle = std::FILE*;
 constexpr std::int32_t OPEN_READ = 1005;   // "rb": an existing file, read only
 constexpr std::int32_t OPEN_WRITE = 1006;  // "wb": created or emptied, write only
 // Any other mode: "r+b", and if that opens nothing, "w+b".
+
+constexpr std::size_t READ_BLOCK_SIZE = 65536;
+constexpr int READ_AHEAD_STREAMS = 4;
 
 constexpr std::int16_t SEEK_FROM_START = -1;
 constexpr std::int16_t SEEK_FROM_END = 1;
@@ -41,6 +53,13 @@ void platform_cleanup();
 FileHandle file_open(const char* path, std::int32_t mode);
 void file_close(FileHandle file);
 
+// Makes `file`, fresh from file_open and not yet used, write straight
+// through: the runtime keeps no buffer for it (and allocates none), and
+// every write goes to the file at once. For an output whose writer gathers
+// its bytes in blocks of its own. Returns nonzero on success; after 0 the
+// stream stays as it was.
+int file_write_through(FileHandle file);
+
 // Flushes and closes `file`. Returns nonzero when every write to the stream
 // and the close itself succeeded, 0 otherwise. The handle is gone either way.
 int file_close_checked(FileHandle file);
@@ -50,7 +69,9 @@ int file_close_checked(FileHandle file);
 int file_read_failed(FileHandle file);
 
 // Seeks from SEEK_FROM_START or SEEK_FROM_END; any other origin does nothing.
-// The runtime's result is dropped: check with file_tell where it matters.
+// The runtime's result is dropped: check with file_tell where it matters. A
+// failed seek (on a pipe, say) leaves the position and the bytes to come as
+// they were.
 void file_seek(FileHandle file, std::int32_t offset, std::int16_t origin);
 
 // The current byte position, or -1 on failure (a pipe, say).
@@ -86,5 +107,14 @@ void file_printf(FileHandle file, const char* format, ...);
 // line read, even one that begins with a NUL. Returns 0 only at the end of
 // the stream or on a read failure, with an empty string in the buffer.
 std::int32_t file_read_line(FileHandle file, char* buffer, std::int32_t capacity);
+
+// Reads the next line whose first byte in the stream (before a CR LF fold)
+// `wanted` (256 entries) maps to nonzero, as file_read_line does, and passes over the lines before it
+// without storing them: each exactly as file_read_line with `capacity` would
+// read it, a long line's chunks one by one. Returns what file_read_line
+// returns; 0 when the stream ends before such a line. Lets a reader leave the
+// lines it would throw away in the stream's block instead of copying them.
+std::int32_t file_read_wanted_line(FileHandle file, char* buffer, std::int32_t capacity,
+                                   const std::uint8_t* wanted);
 
 #endif

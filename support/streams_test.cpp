@@ -15,18 +15,23 @@ constexpr std::int32_t CAPACITY = 4000;
 // Every line file_read_line gives for `bytes`, as (returned length, text).
 struct Line { std::int32_t length; std::string text; };
 
-std::vector<Line> read_all_lines(const std::string& bytes, std::int32_t capacity = CAPACITY)
+// Mode OPEN_READ reads the file ahead in blocks; any other mode opens it for
+// reading and writing, which the runtime's buffer serves a byte at a time.
+// With `wanted`, only the lines file_read_wanted_line gives for it.
+std::vector<Line> read_all_lines(const std::string& bytes, std::int32_t capacity = CAPACITY,
+                                 std::int32_t mode = OPEN_READ, const std::uint8_t* wanted = NULL)
 {
     std::string path = scratch_path("lines");
     write_bytes(path, bytes.data(), bytes.size());
     std::vector<Line> lines;
-    FileHandle f = file_open(path.c_str(), OPEN_READ);
+    FileHandle f = file_open(path.c_str(), mode);
     EXPECT_TRUE(f != NULL);
     if (f == NULL)
         return lines;
     std::vector<char> buffer(static_cast<std::size_t>(capacity) + 8, 'Z');
     for (;;) {
-        std::int32_t length = file_read_line(f, buffer.data(), capacity);
+        std::int32_t length = wanted == NULL ? file_read_line(f, buffer.data(), capacity)
+                                             : file_read_wanted_line(f, buffer.data(), capacity, wanted);
         // Nothing is ever stored behind the capacity.
         for (std::size_t i = static_cast<std::size_t>(capacity); i < buffer.size(); ++i)
             EXPECT_EQ('Z', buffer[i]);
@@ -96,6 +101,123 @@ TEST(FileReadLine, NulEndsTheTextNotTheReading)
     EXPECT_STREQ("SYSOP A", got[1].text.c_str());
     EXPECT_EQ(std::string("AB\0\r\n", 5), got[2].text);
     EXPECT_EQ(std::string("last\0", 5), got[3].text);
+}
+
+void expect_same_lines(const std::vector<Line>& want, const std::vector<Line>& got)
+{
+    ASSERT_EQ(want.size(), got.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(want[i].length, got[i].length) << "line " << i;
+        EXPECT_EQ(want[i].text, got[i].text) << "line " << i;
+    }
+}
+
+// The reader takes the file a block at a time: what it finds at a block's
+// edge must come back as from one run of bytes. Each case puts its bytes at
+// the end of the first block (or the file's end there) behind filler lines.
+TEST(FileReadLine, AcrossBlockEdges)
+{
+    const std::size_t edge = READ_BLOCK_SIZE;
+    const std::string filler_line = repeat('f', 99) + "\n";
+    struct EdgeCase { const char* name; std::string around; std::size_t before; std::vector<Line> lines; };
+    const std::string long_line = repeat('L', 5000) + "\r\n";
+    const EdgeCase cases[] = {
+        // The CR is the block's last byte, its LF the next block's first.
+        { "CR LF split", "abc\r\nnext\n", 4, { { 4, "abc\n" }, { 5, "next\n" } } },
+        { "line split", "abcdef\n", 3, { { 7, "abcdef\n" } } },
+        { "LF last in block", "abc\nZ", 4, { { 4, "abc\n" }, { 1, "Z" } } },
+        { "NUL before the split CR LF", std::string("ab\0\r\n", 5), 4, { { 5, std::string("ab\0\r\n", 5) } } },
+        { "chunks across the edge", long_line, 2000,
+          { { 3999, repeat('L', 3999) }, { 1002, repeat('L', 1001) + "\n" } } },
+        { "end of file at the edge", "last", 4, { { 4, "last" } } },
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes;
+        std::size_t skipped = 0;
+        for (; bytes.size() + filler_line.size() <= edge - c.before; ++skipped)
+            bytes += filler_line;
+        std::string pad = repeat('p', edge - c.before - bytes.size() - 1) + "\n";
+        bytes += pad + c.around;
+        ASSERT_EQ(edge, bytes.size() - c.around.size() + c.before);
+
+        std::vector<Line> got = read_all_lines(bytes);
+        ASSERT_GT(got.size(), skipped);
+        EXPECT_EQ(pad, got[skipped].text);
+        expect_same_lines(c.lines, std::vector<Line>(got.begin() + static_cast<std::ptrdiff_t>(skipped) + 1, got.end()));
+        // The runtime's byte-at-a-time reading gives the same lines.
+        expect_same_lines(read_all_lines(bytes, CAPACITY, 0), got);
+    }
+}
+
+// Several blocks of every kind of line, long ones in chunks, ending in a line
+// without its LF.
+std::string mixed_lines()
+{
+    std::string bytes;
+    const char* const pieces[] = { "AREA X\n", "\r\n", "\n", "x\ry\r\r\n", "\t\"q\"\n", "\r" };
+    std::uint32_t state = 12345;
+    while (bytes.size() < 3 * READ_BLOCK_SIZE + 1234) {
+        state = state * 1103515245u + 12345u;
+        std::uint32_t roll = (state >> 16) % 10;
+        if (roll < 6) {
+            bytes += pieces[roll];
+        } else if (roll == 6) {
+            bytes += std::string("a\0b\n", 4);
+        } else if (roll == 9) {
+            // Chunks of a long line begin on every letter of five.
+            for (std::uint32_t i = (state >> 8) % 2000; i > 0; --i)
+                bytes += "xyzuA";
+            bytes += "\n";
+        } else {
+            bytes += repeat('w', (state >> 8) % 9000) + (roll == 7 ? "\r\n" : "\n");
+        }
+    }
+    return bytes + "Alast";
+}
+
+// In both capacities the tools and the edge cases use, the reading ahead
+// changes nothing.
+TEST(FileReadLine, SameLinesAsReadingByteByByte)
+{
+    const std::string bytes = mixed_lines();
+    for (std::int32_t capacity : { CAPACITY, 7 }) {
+        SCOPED_TRACE(capacity);
+        expect_same_lines(read_all_lines(bytes, capacity, 0), read_all_lines(bytes, capacity));
+    }
+}
+
+// The lines passed over are exactly those file_read_line would have given
+// and the reader thrown away: long lines chunk by chunk, across block edges,
+// with and without a read-ahead block, up to a last line without its LF.
+TEST(FileReadWantedLine, TheLinesReadFilteredByTheirFirstByte)
+{
+    const std::string bytes = mixed_lines();
+    std::uint8_t with_long_lines[256] = {};
+    with_long_lines[static_cast<unsigned char>('A')] = 1;
+    with_long_lines[static_cast<unsigned char>('w')] = 1;
+    // A CR LF line is a LF once read: both are wanted, or neither.
+    with_long_lines[static_cast<unsigned char>('\r')] = 1;
+    with_long_lines[static_cast<unsigned char>('\n')] = 1;
+    std::uint8_t without[256] = {};
+    without[static_cast<unsigned char>('A')] = 1;
+    without[static_cast<unsigned char>('\t')] = 1;
+    without[0] = 1;
+    for (const std::uint8_t* wanted : { with_long_lines, without }) {
+        for (std::int32_t capacity : { CAPACITY, 7 }) {
+            for (std::int32_t mode : { OPEN_READ, 0 }) {
+                SCOPED_TRACE(testing::Message() << (wanted == without ? "without" : "with")
+                                                << " long lines, capacity " << capacity << ", mode " << mode);
+                std::vector<Line> want;
+                for (const Line& line : read_all_lines(bytes, capacity, mode)) {
+                    if (wanted[static_cast<unsigned char>(line.text[0])] != 0)
+                        want.push_back(line);
+                }
+                ASSERT_FALSE(want.empty());
+                expect_same_lines(want, read_all_lines(bytes, capacity, mode, wanted));
+            }
+        }
+    }
 }
 
 TEST(FileReadLine, SmallCapacities)
@@ -198,6 +320,110 @@ TEST(FileStreams, PositionsBeyondSixteenBits)
     EXPECT_EQ(SIZE, file_tell(f));
     EXPECT_EQ(-1, file_read_byte(f));
     file_close(f);
+}
+
+// Bytes read ahead for the line reader are still the file's next bytes for
+// every other read, and the position is the line reader's, not the block's.
+TEST(FileStreams, ReadsAfterLinesKeepTheFileOrder)
+{
+    std::string bytes;
+    for (int i = 0; bytes.size() < 3 * READ_BLOCK_SIZE; ++i)
+        bytes += "line " + std::to_string(i) + "\n";
+    std::string path = scratch_path("order");
+    write_bytes(path, bytes.data(), bytes.size());
+
+    FileHandle f = file_open(path.c_str(), OPEN_READ);
+    ASSERT_TRUE(f != NULL);
+    char line[CAPACITY];
+    EXPECT_EQ(7, file_read_line(f, line, CAPACITY));
+    EXPECT_EQ(7, file_read_line(f, line, CAPACITY));
+    EXPECT_STREQ("line 1\n", line);
+    EXPECT_EQ(14, file_tell(f));
+    EXPECT_EQ('l', file_read_byte(f));
+    EXPECT_EQ(15, file_tell(f));
+
+    // A read of more than a block takes the rest of this one, then the file.
+    std::vector<char> block(READ_BLOCK_SIZE + 100);
+    const std::int32_t wanted = static_cast<std::int32_t>(block.size());
+    ASSERT_EQ(wanted, file_read(f, block.data(), wanted));
+    EXPECT_EQ(bytes.substr(15, block.size()), std::string(block.data(), block.size()));
+    std::size_t at = 15 + block.size();
+    EXPECT_EQ(static_cast<std::int32_t>(at), file_tell(f));
+    ASSERT_EQ(4, file_read(f, block.data(), 4));
+    EXPECT_EQ(bytes.substr(at, 4), std::string(block.data(), 4));
+    at += 4;
+    std::int32_t length = file_read_line(f, line, CAPACITY);
+    EXPECT_EQ(bytes.substr(at, static_cast<std::size_t>(length)), line);
+    EXPECT_EQ('\n', line[length - 1]);
+
+    file_seek(f, -4, SEEK_FROM_END);
+    EXPECT_EQ(static_cast<std::int32_t>(bytes.size()) - 4, file_tell(f));
+    EXPECT_EQ(4, file_read_line(f, line, CAPACITY));
+    EXPECT_EQ(bytes.substr(bytes.size() - 4), line);
+    EXPECT_EQ(0, file_read_line(f, line, CAPACITY));
+    EXPECT_EQ(-1, file_read_byte(f));
+    EXPECT_EQ(0, file_read(f, block.data(), 8));
+    EXPECT_EQ(static_cast<std::int32_t>(bytes.size()), file_tell(f));
+
+    file_seek(f, 0, SEEK_FROM_START);
+    EXPECT_EQ(0, file_tell(f));
+    EXPECT_EQ(7, file_read_line(f, line, CAPACITY));
+    EXPECT_STREQ("line 0\n", line);
+    EXPECT_FALSE(file_read_failed(f));
+    file_close(f);
+}
+
+// More readers than read-ahead blocks: each handle reads its own file
+// position, whether a block serves it or the runtime does, and a block freed
+// by a close starts the next handle afresh.
+TEST(FileStreams, MoreReadersThanBlocks)
+{
+    std::string bytes;
+    for (int i = 0; bytes.size() < 2 * READ_BLOCK_SIZE; ++i)
+        bytes += "AREA TAG" + std::to_string(i) + "\n";
+    std::string path = scratch_path("readers");
+    write_bytes(path, bytes.data(), bytes.size());
+    const std::vector<Line> want = read_all_lines(bytes);
+
+    constexpr int READERS = READ_AHEAD_STREAMS + 2;
+    FileHandle readers[READERS];
+    for (FileHandle& f : readers) {
+        f = file_open(path.c_str(), OPEN_READ);
+        ASSERT_TRUE(f != NULL);
+    }
+    char line[CAPACITY];
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        for (int r = 0; r < READERS; ++r) {
+            ASSERT_EQ(want[i].length, file_read_line(readers[r], line, CAPACITY)) << "reader " << r;
+            ASSERT_EQ(want[i].text, line) << "reader " << r;
+        }
+        if (i == 5) {
+            file_close(readers[0]);
+            readers[0] = file_open(path.c_str(), OPEN_READ);
+            ASSERT_TRUE(readers[0] != NULL);
+            for (std::size_t j = 0; j <= i; ++j)
+                ASSERT_NE(0, file_read_line(readers[0], line, CAPACITY));
+        }
+    }
+    for (FileHandle f : readers) {
+        EXPECT_EQ(0, file_read_line(f, line, CAPACITY));
+        file_close(f);
+    }
+}
+
+// A stream that writes through has each write in the file before the close.
+TEST(FileStreams, WriteThroughReachesTheFileAtOnce)
+{
+    std::string path = scratch_path("through");
+    FileHandle f = file_open(path.c_str(), OPEN_WRITE);
+    ASSERT_TRUE(f != NULL);
+    EXPECT_NE(0, file_write_through(f));
+    file_write(f, "ab\n", 3);
+    EXPECT_EQ("ab\n", read_bytes(path));
+    file_printf(f, "%s=%d", "n", 7);
+    EXPECT_EQ("ab\nn=7", read_bytes(path));
+    EXPECT_TRUE(file_close_checked(f));
+    EXPECT_EQ("ab\nn=7", read_bytes(path));
 }
 
 #if !defined(_WIN32)

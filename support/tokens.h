@@ -9,6 +9,7 @@
 #ifndef SUPPORT_TOKENS_H
 #define SUPPORT_TOKENS_H
 
+#include <cstddef>
 #include <cstdint>
 
 // Takes the next token of `line` from `*position` into `dest`, storing at
@@ -21,7 +22,65 @@
 // when the limit cut the token, on the first byte not stored (a blank or
 // quote there is stepped over). A limit of 0 stores nothing and returns 0.
 // `dest` must not overlap `line`.
-int next_token(char* dest, const char* line, std::uint32_t limit, std::int32_t* position);
+//
+// next_token_sized also gives the number of bytes stored (0 after a result of
+// 0, and after an empty quoted token), so the caller need not measure it.
+int next_token_sized(char* dest, const char* line, std::uint32_t limit, std::int32_t* position,
+                     std::size_t* length);
+
+inline int next_token(char* dest, const char* line, std::uint32_t limit, std::int32_t* position)
+{
+    std::size_t length;
+    return next_token_sized(dest, line, limit, position, &length);
+}
+
+// The keywords a reader acts on: `words`, at most KEYWORDS_MAX of them, each
+// of 1 to 62 upper-case ASCII letters, ended by NULL, with their lengths; and
+// for every byte what a line opening with it may name: nothing (0), the
+// words from index n - 1 on when it is the initial of word n - 1 in either
+// case, or anything (KEYWORD_AFTER) for the blanks, quote and backslash
+// behind which any keyword may stand. So most lines are known on their first
+// byte. Build it with make_keywords, at compile time; more words than
+// KEYWORDS_MAX make the build fail there.
+constexpr int KEYWORDS_MAX = 16;
+constexpr std::uint8_t KEYWORD_AFTER = 255;
+
+struct Keywords {
+    const char* const* words;
+    std::uint8_t lengths[KEYWORDS_MAX];
+    std::uint8_t opens[256];
+};
+
+constexpr Keywords make_keywords(const char* const* words)
+{
+    Keywords keywords{ words, {}, {} };
+    keywords.opens[static_cast<unsigned char>(' ')] = KEYWORD_AFTER;
+    keywords.opens[static_cast<unsigned char>('\t')] = KEYWORD_AFTER;
+    keywords.opens[static_cast<unsigned char>('"')] = KEYWORD_AFTER;
+    keywords.opens[static_cast<unsigned char>('\\')] = KEYWORD_AFTER;
+    int count = 0;
+    for (; words[count] != NULL; ++count) {
+        std::uint8_t length = 0;
+        while (words[count][length] != '\0')
+            ++length;
+        keywords.lengths[count] = length;
+    }
+    // Backwards, so each initial ends up naming the first word it opens.
+    for (int i = count - 1; i >= 0; --i) {
+        unsigned char initial = static_cast<unsigned char>(words[i][0]);
+        keywords.opens[initial] = static_cast<std::uint8_t>(i + 1);
+        keywords.opens[initial | 0x20u] = static_cast<std::uint8_t>(i + 1);
+    }
+    return keywords;
+}
+
+// Takes the keyword that opens `line`, as next_token would take it from
+// `*position` with `limit`, and returns its index in keywords->words,
+// compared without case; -1 when it is none of them or the line holds no
+// token. After a match `*position` stands where next_token would leave it;
+// after -1 it is unchanged. Stores nothing: a plain keyword is compared where
+// it stands.
+int match_keyword(const char* line, const Keywords* keywords, std::uint32_t limit, std::int32_t* position);
 
 // 1 when `c` occurs in the NUL-terminated `set`, ASCII letters compared
 // without case; else 0. The character 0 occurs in no set.

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "text.h"
+
 namespace {
 
 // One next_token call. A row whose line is NULL continues on the line of the
@@ -49,6 +51,11 @@ const TokenCase TOKEN_CASES[] = {
     // An escape counts once against the limit, and is never split from its byte.
     { "\\\\\\\\\\\\\n", 3, "\\\\", 4, 1 },
     { NULL, 3, "\\", 6, 1 },
+    // The limit falls on an escape, and inside a run after one.
+    { "ab\\cd\n", 3, "ab", 2, 1 },
+    { NULL, 3, "cd", 5, 1 },
+    { "a\\\"bcdef\n", 4, "a\"b", 4, 1 },
+    { NULL, 4, "cde", 7, 1 },
     { "X\r\n", 100, "X\r", 2, 1 },
     { "\n", 100, "", 0, 0 },
     { "   \n", 100, "", 3, 0 },
@@ -107,6 +114,48 @@ TEST(NextToken, LimitOfZeroStoresNothing)
     EXPECT_EQ(0, next_token(token, "AREA\n", 0, &position));
     EXPECT_EQ('Z', token[0]);
     EXPECT_EQ(0, position);
+}
+
+// match_keyword stands for next_token and a comparison without case: each
+// row is checked against what those two give, and the position after a match
+// against next_token's.
+TEST(MatchKeyword, AsNextTokenAndComparing)
+{
+    static constexpr const char* words[] = { "AREA", "EXPORT", "GROUP", NULL };
+    static constexpr Keywords keywords = make_keywords(words);
+    struct KeywordCase { const char* line; std::uint32_t limit; int index; };
+    const KeywordCase cases[] = {
+        { "AREA X\n", 30, 0 }, { " \tarea\tX\n", 30, 0 }, { "Group A\n", 30, 2 },
+        { "EXPORT\n", 30, 1 }, { "EXPORT", 30, 1 }, { "EXPORT\r\n", 30, -1 },
+        { "AREAS X\n", 30, -1 }, { "ARE X\n", 30, -1 }, { "AREA\"X\n", 30, -1 },
+        { "; AREA\n", 30, -1 }, { "DESCRIPTION x\n", 30, -1 }, { "\xC1REA\n", 30, -1 },
+        { "\n", 30, -1 }, { "  \t\n", 30, -1 }, { "", 30, -1 },
+        // Quotes and escapes make the keyword what next_token stores.
+        { "\"AREA\" X\n", 30, 0 }, { "\"AREA X\"\n", 30, -1 }, { "AR\\EA X\n", 30, 0 },
+        { "\\AREA\n", 30, 0 }, { "\"\" AREA\n", 30, -1 }, { "AREA\\ X\n", 30, -1 },
+        // The limit cuts the keyword, and the position steps over a quote.
+        { "AREAS X\n", 5, 0 }, { "AREA\"X\n", 5, 0 }, { "EXPORT\n", 5, -1 },
+        { "\"AREAS\"\n", 5, 0 }, { "AR\\EAS\n", 5, 0 },
+        // Longer than the keyword buffer of the quoted path: never a word.
+        { "\"AREAAREAAREAAREAAREAAREAAREAAREAAREAAREAAREAAREAAREAAREAAREAAREAAREA\"\n", 200, -1 },
+        { NULL, 0, 0 }
+    };
+    for (const KeywordCase* c = cases; c->line != NULL; ++c) {
+        SCOPED_TRACE(testing::Message() << c->line << " limit " << c->limit);
+        char keyword[200];
+        std::int32_t token_position = 0;
+        next_token(keyword, c->line, c->limit, &token_position);
+        int compared = -1;
+        for (int i = 0; words[i] != NULL && compared < 0; ++i) {
+            if (text_equal_nocase(keyword, words[i]))
+                compared = i;
+        }
+        ASSERT_EQ(c->index, compared) << "the row disagrees with next_token";
+
+        std::int32_t position = 0;
+        EXPECT_EQ(c->index, match_keyword(c->line, &keywords, c->limit, &position));
+        EXPECT_EQ(c->index >= 0 ? token_position : 0, position);
+    }
 }
 
 TEST(CharInSet, FoldsAsciiLettersOnly)

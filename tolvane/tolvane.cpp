@@ -33,8 +33,14 @@ static ArgEntry arg_template[] = {
     { ARG_END, NULL, 0 },
 };
 
+// The keywords each pass acts on; every other line is passed over.
+static constexpr const char* SYSOP_WORDS[] = { "SYSOP", NULL };
+static constexpr Keywords SYSOP_KEYWORDS = make_keywords(SYSOP_WORDS);
+enum AreaKeyword { KEYWORD_AREA, KEYWORD_EXPORT, KEYWORD_GROUP };
+static constexpr const char* AREA_WORDS[] = { "AREA", "EXPORT", "GROUP", NULL };
+static constexpr Keywords AREA_KEYWORDS = make_keywords(AREA_WORDS);
+
 static char prefs_line[PREFS_LINE_SIZE];
-static char keyword[32];
 static char token[FIELD_LIMIT];
 static char sysop_name[FIELD_LIMIT];
 static char area_tag[FIELD_LIMIT];
@@ -52,7 +58,17 @@ static void emit_area_line(FileHandle out)
         return;
     if (!group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])))
         return;
-    file_printf(out, "%s\n", out_line);
+    write_area_line(out, out_line, out_length);
+}
+
+// The base of an area line: three fields of at most 99 bytes always fit.
+static_assert(OUT_LINE_SIZE > 3 * FIELD_LIMIT, "an area's base fits its line");
+
+static void append_text(const char* text)
+{
+    std::size_t length = std::strlen(text);
+    std::memcpy(out_line + out_length, text, length + 1);
+    out_length += length;
 }
 
 static void start_area(FileHandle out, std::int32_t* pos)
@@ -60,33 +76,55 @@ static void start_area(FileHandle out, std::int32_t* pos)
     if (out_line[0] != '\0')
         emit_area_line(out);
     area_group = 0;
-    next_token(area_tag, prefs_line, FIELD_LIMIT, pos);
+    std::size_t tag_length;
+    next_token_sized(area_tag, prefs_line, FIELD_LIMIT, pos, &tag_length);
     next_token(token, prefs_line, FIELD_LIMIT, pos);
-    next_token(area_type, prefs_line, FIELD_LIMIT, pos);
+    std::size_t type_length;
+    next_token_sized(area_type, prefs_line, FIELD_LIMIT, pos, &type_length);
     next_token(area_path, prefs_line, FIELD_LIMIT, pos);
 
-    // Three fields of at most 99 bytes always fit.
-    int length = 0;
+    out_line[0] = '\0';
+    out_length = 0;
     if (area_tag[0] == '\0')
-        out_line[0] = '\0';
-    else if (text_equal_nocase(area_type, "MSG"))
-        length = std::snprintf(out_line, sizeof out_line, "%s %s", area_path, area_tag);
-    else if (text_equal_nocase(area_type, "JAM"))
-        length = std::snprintf(out_line, sizeof out_line, "!%s %s", area_path, area_tag);
-    else
-        length = std::snprintf(out_line, sizeof out_line, "%s:%s %s", area_type, area_path, area_tag);
-    out_length = static_cast<std::size_t>(length);
+        return;
+    bool three_letters = type_length == 3;
+    if (three_letters && text_equal_nocase(area_type, "JAM")) {
+        append_text("!");
+    } else if (!three_letters || !text_equal_nocase(area_type, "MSG")) {
+        append_text(area_type);
+        append_text(":");
+    }
+    append_text(area_path);
+    append_field_sized(out_line, &out_length, OUT_LINE_SIZE, area_tag, tag_length);
 }
 
+// While a blank and a whole field still fit, an entry is taken straight into
+// the line behind a blank, and the blank is put in once the entry is there;
+// near the line's end it goes through `token` and is left out when it does
+// not fit whole.
 static void add_exports(std::int32_t* pos)
 {
-    while (next_token(token, prefs_line, FIELD_LIMIT, pos)) {
-        if (out_line[0] == '\0')
-            continue;
-        const char* entry = token;
-        if (entry[0] == '!' || entry[0] == '%')
-            ++entry;
-        append_field(out_line, &out_length, OUT_LINE_SIZE, entry);
+    if (out_line[0] == '\0')
+        return;
+    std::size_t length;
+    for (;;) {
+        bool in_place = OUT_LINE_SIZE - 1 - out_length >= FIELD_LIMIT;
+        char* entry = in_place ? out_line + out_length + 1 : token;
+        if (!next_token_sized(entry, prefs_line, FIELD_LIMIT, pos, &length))
+            return;
+        if (entry[0] == '!' || entry[0] == '%') {
+            if (in_place)
+                std::memmove(entry, entry + 1, length);
+            else
+                ++entry;
+            --length;
+        }
+        if (in_place) {
+            out_line[out_length] = ' ';
+            out_length += 1 + length;
+        } else {
+            append_field_sized(out_line, &out_length, OUT_LINE_SIZE, entry, length);
+        }
     }
 }
 
@@ -98,25 +136,31 @@ static void set_group(std::int32_t* pos)
 
 static void read_sysop_pass(FileHandle prefs)
 {
-    while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
-        std::int32_t pos = 0;
-        next_token(keyword, prefs_line, KEYWORD_LIMIT, &pos);
-        if (text_equal_nocase(keyword, "SYSOP"))
-            next_token(sysop_name, prefs_line, FIELD_LIMIT, &pos);
-    }
+    std::int32_t pos;
+    while (read_keyword_line(prefs, prefs_line, PREFS_LINE_SIZE, &SYSOP_KEYWORDS, KEYWORD_LIMIT, &pos)
+           != END_OF_LINES)
+        next_token(sysop_name, prefs_line, FIELD_LIMIT, &pos);
 }
 
 static void read_area_pass(FileHandle prefs, FileHandle out)
 {
-    while (file_read_line(prefs, prefs_line, PREFS_LINE_SIZE) != 0) {
-        std::int32_t pos = 0;
-        next_token(keyword, prefs_line, KEYWORD_LIMIT, &pos);
-        if (text_equal_nocase(keyword, "AREA"))
+    std::int32_t pos;
+    int keyword;
+    while ((keyword = read_keyword_line(prefs, prefs_line, PREFS_LINE_SIZE, &AREA_KEYWORDS, KEYWORD_LIMIT, &pos))
+           != END_OF_LINES) {
+        switch (keyword) {
+        case KEYWORD_AREA:
             start_area(out, &pos);
-        else if (text_equal_nocase(keyword, "EXPORT"))
+            break;
+        case KEYWORD_EXPORT:
             add_exports(&pos);
-        else if (text_equal_nocase(keyword, "GROUP"))
+            break;
+        case KEYWORD_GROUP:
             set_group(&pos);
+            break;
+        default:
+            break;
+        }
     }
     if (out_line[0] != '\0')
         emit_area_line(out);
