@@ -10,10 +10,29 @@
 #include <cstddef>
 #include <string>
 
+#include "command_line.h"
+
 [[noreturn]] void fuzz_fail(const char* file, int line, const char* condition);
 
 #define FUZZ_CHECK(condition) \
     ((condition) ? static_cast<void>(0) : fuzz_fail(__FILE__, __LINE__, #condition))
+
+// The two tools' command lines as the targets expect them, written out here
+// rather than taken from the tools, so that a change to a tool's template
+// shows as a finding.
+inline const ArgEntry TOLVANE_TEMPLATE[] = {
+    { ARG_STRING, NULL, 0 },
+    { ARG_STRING, NULL, 0 },
+    { ARG_STRING, "GROUP", 0 },
+    { ARG_END, NULL, 0 },
+};
+inline const ArgEntry QUILLET_TEMPLATE[] = {
+    { ARG_STRING, NULL, 0 },
+    { ARG_STRING, NULL, 0 },
+    { ARG_STRING, "GROUP", 0 },
+    { ARG_SWITCH, "NODESC", 0 },
+    { ARG_END, NULL, 0 },
+};
 
 // A folder of the process's own under TMPDIR (or /tmp), created on the first
 // call and removed with what it holds when the process exits; a process

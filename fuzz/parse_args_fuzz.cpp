@@ -14,21 +14,6 @@
 
 constexpr std::size_t MAX_ARGS = 12;
 
-static const ArgEntry TOLVANE_TEMPLATE[] = {
-    { ARG_STRING, NULL, 0 },
-    { ARG_STRING, NULL, 0 },
-    { ARG_STRING, "GROUP", 0 },
-    { ARG_END, NULL, 0 },
-};
-
-static const ArgEntry QUILLET_TEMPLATE[] = {
-    { ARG_STRING, NULL, 0 },
-    { ARG_STRING, NULL, 0 },
-    { ARG_STRING, "GROUP", 0 },
-    { ARG_SWITCH, "NODESC", 0 },
-    { ARG_END, NULL, 0 },
-};
-
 static char fold(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

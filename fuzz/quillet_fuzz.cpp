@@ -9,14 +9,6 @@
 constexpr std::size_t MAX_FIELD = 99;
 constexpr std::size_t MAX_AREA_LINE = 999;
 
-static const ArgEntry QUILLET_TEMPLATE[] = {
-    { ARG_STRING, NULL, 0 },
-    { ARG_STRING, NULL, 0 },
-    { ARG_STRING, "GROUP", 0 },
-    { ARG_SWITCH, "NODESC", 0 },
-    { ARG_END, NULL, 0 },
-};
-
 // One line per area: a tag and its descriptions within the line's size, the
 // tag alone with NODESC.
 static void check_forwards(const OutputLines& lines, const ArgEntry* args)

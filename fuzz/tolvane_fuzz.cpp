@@ -14,13 +14,6 @@
 constexpr std::size_t MAX_FIELD = 99;
 constexpr std::size_t MAX_AREA_LINE = 3999;
 
-static const ArgEntry TOLVANE_TEMPLATE[] = {
-    { ARG_STRING, NULL, 0 },
-    { ARG_STRING, NULL, 0 },
-    { ARG_STRING, "GROUP", 0 },
-    { ARG_END, NULL, 0 },
-};
-
 static bool starts_with(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
