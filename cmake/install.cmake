@@ -1,6 +1,8 @@
 # Installing the tools, and packaging them with CPack: a Debian package from
-# a native build, a zip of the two programs and the README from a Windows
-# build. The package version is the project's, as in Tolvane's header.
+# a Linux build, a zip of the programs and the README from a Windows build.
+# The package version is the project's, as in Tolvane's header.
+# packaging/make_package.sh makes either package from a release build with
+# the flags it wants.
 
 set(PACKAGE_NAME velmar-tools)
 set(PACKAGE_MAINTAINER "Velmar tools maintainers <maintainers@velmar-tools.example>"
@@ -56,9 +58,19 @@ else()
       VERBATIM)
     list(APPEND compressed_files "${copy}.gz")
   endforeach()
-  add_custom_target(compressed_docs ALL DEPENDS ${compressed_files})
+  add_custom_target(package_docs ALL DEPENDS ${compressed_files})
 
   install(TARGETS tolvane quillet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # A stripped install also drops the sections Debian's own strip drops: the
+  # compilers' .comment notes and the bare .note section.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(tool IN ITEMS tolvane quillet)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${tool}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
+    endif()")
   install(FILES
       "${CMAKE_CURRENT_BINARY_DIR}/man/tolvane.1.gz"
       "${CMAKE_CURRENT_BINARY_DIR}/man/quillet.1.gz"
@@ -76,6 +88,12 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION comm)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # A cross build names the Debian architecture it is for (arm64, say); a
+  # native one leaves it to dpkg.
+  set(PACKAGE_ARCHITECTURE "" CACHE STRING "The package's Debian architecture (empty: dpkg's own)")
+  if(PACKAGE_ARCHITECTURE)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${PACKAGE_ARCHITECTURE})
+  endif()
   # The folders CPack makes itself get the modes Debian expects, whatever
   # the umask of the build.
   set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
