@@ -6,6 +6,7 @@
 # metadata and the licence, passes a pedantic lintian without a tag,
 # installs, works from /usr/bin, shows its manual pages and removes cleanly.
 #
+# Installs what it needs with apt-get when it is missing (tests/need.sh).
 # Uses the native preset's build for the install check, and two package
 # builds from copies of the sources in two folders. Installing the package
 # needs root; run as another user, the check stops before that step and says
@@ -13,8 +14,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 package=velmar-tools
+
+source tests/need.sh
+need_build_tools
+need googletest "GoogleTest" googletest_found
+need groff-base "groff" have groff
+need man-db "man" have man
+need lintian "lintian" have lintian
+need dpkg-dev "dpkg-buildflags and dpkg-shlibdeps" have dpkg-buildflags
+need file "file, which dpkg-shlibdeps calls" have file
+need git "git, to copy the sources for the second build" have git
+need_install
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/package_check.XXXXXX")
 installed_by_us=0

@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # Builds the 32-bit Windows programs with MinGW-w64 and runs the whole test
-# suite on them under Wine: every unit test and every end-to-end case. The
-# Wine prefix is made once, under build/windows, on the first run.
+# suite on them under Wine: every unit test and every end-to-end case; then
+# checks the zip for Windows sysops. The Wine prefix is made once, under
+# build/windows, on the first run. Installs what it needs with apt-get when
+# it is missing (tests/need.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-missing=()
-command -v i686-w64-mingw32-g++-posix > /dev/null || missing+=(g++-mingw-w64-i686)
-command -v wine > /dev/null || missing+=(wine wine32:i386)
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Missing: ${missing[*]}. On Debian, as root:" >&2
-    echo "  dpkg --add-architecture i386 && apt-get update && apt-get install -y ${missing[*]}" >&2
-    exit 1
-fi
+source tests/need.sh
+need_build_tools
+need g++-mingw-w64-i686 "MinGW-w64 for 32-bit Windows" have i686-w64-mingw32-g++-posix
+need wine "Wine" have wine
+need wine32:i386 "Wine's 32-bit half" package_installed wine32:i386
+need groff-base "groff, for the manual pages in the zip" have groff
+need git "git, to copy the sources for the second zip" have git
+need_install
 
 echo "== windows build and tests (under Wine)"
 cmake --preset windows -DTOOLS_WERROR=ON
