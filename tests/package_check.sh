@@ -26,9 +26,12 @@ need lintian "lintian" have lintian
 need dpkg-dev "dpkg-buildflags and dpkg-shlibdeps" have dpkg-buildflags
 need file "file, which dpkg-shlibdeps calls" have file
 need git "git, to copy the sources for the second build" have git
+need fakeroot "fakeroot, for packages built by another user than root" have fakeroot
 need_install
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/package_check.XXXXXX")
+# Another user builds the package a second time inside it.
+chmod 755 "$work"
 installed_by_us=0
 cleanup() {
     if [ "$installed_by_us" -eq 1 ]; then
@@ -99,23 +102,11 @@ fi
 run_example_cases "$stage$prefix/bin"
 
 # The package, built twice from the same sources in two folders of other
-# names and depths, is the same file byte for byte: no date of the build and
-# no path of either folder gets in.
+# names and depths (as root, the second by another user with another
+# umask), is the same file byte for byte: no date of the build, no path of
+# either folder and nothing of the builder gets in.
 echo "== Debian package, built twice"
-export SOURCE_DATE_EPOCH
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2> /dev/null || date +%s)
-debs=()
-for copy in "$work/one/src" "$work/second/source-tree"; do
-    bash tests/copy_sources.sh "$copy"
-    debs+=("$(bash "$copy/packaging/make_package.sh" "$copy/build/deb" -DTOOLS_WERROR=ON | tail -n 1)")
-done
-deb=${debs[0]}
-[ -f "$deb" ] || fail "no package was made"
-[ "$(basename "${debs[1]}")" = "$(basename "$deb")" ] || fail "the builds gave ${debs[*]}"
-if ! cmp "$deb" "${debs[1]}"; then
-    diffoscope --version > /dev/null 2>&1 && diffoscope "$deb" "${debs[1]}" | head -n 40
-    fail "two builds of the package differ"
-fi
+deb=$(bash tests/package_twice.sh "$work/twice")
 field() { dpkg-deb -f "$deb" "$1"; }
 version=$(field Version)
 [ "$(field Package)" = "$package" ] || fail "package name $(field Package)"
