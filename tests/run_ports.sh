@@ -77,6 +77,11 @@ for t in "${targets[@]}"; do
         readelf -h "build/$t/$program" | grep -Eq "Machine: +${machine[$t]}\$" \
             || fail "build/$t/$program is not an ${machine[$t]} program"
     done
+    # A 32-bit build asks for the time in 64 bits, so it stays right past 2038.
+    if readelf -h "build/$t/tolvane" | grep -Eq 'Class: +ELF32$'; then
+        readelf --dyn-syms -W "build/$t/tolvane" | grep -q ' __time64@' \
+            || fail "build/$t/tolvane asks for the time in 32 bits"
+    fi
 done
 
 # The command that runs the target's programs, as the build's tests run them,
