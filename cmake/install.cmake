@@ -1,6 +1,7 @@
 # Installing the tools, and packaging them with CPack: a Debian package from
-# a native build, a zip of the two programs and the README from a Windows
-# build. The package version is the project's, as in Tolvane's header.
+# a Linux build, a zip for Windows sysops from a Windows build. The package
+# version is the project's, as in Tolvane's header. packaging/make_package.sh
+# makes either package from a release build with the flags it wants.
 
 set(PACKAGE_NAME velmar-tools)
 set(PACKAGE_MAINTAINER "Velmar tools maintainers <maintainers@velmar-tools.example>"
@@ -25,10 +26,37 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
-  # The zip unpacks to one folder holding the programs beside the README;
-  # Windows users read no manual pages.
+  # The zip unpacks to one folder: the programs, a README written for
+  # Windows users, the example configuration, both manual pages as plain
+  # text and the licence, every text with CR LF line ends. The manual pages
+  # are rendered here, from the man sources.
+  find_program(GROFF_PROGRAM groff REQUIRED)
+  set(zip_texts)
+  foreach(entry IN ITEMS
+      "packaging/windows/README.txt=README.txt"
+      "examples/velmar.prefs=velmar.prefs"
+      "LICENSE=LICENSE.txt"
+      "man/tolvane.1=tolvane.txt"
+      "man/quillet.1=quillet.txt")
+    string(REPLACE "=" ";" entry "${entry}")
+    list(GET entry 0 source)
+    list(GET entry 1 name)
+    set(groff_arg)
+    if(source MATCHES "^man/")
+      set(groff_arg "-DGROFF=${GROFF_PROGRAM}")
+    endif()
+    set(text "${CMAKE_CURRENT_BINARY_DIR}/zip/${name}")
+    add_custom_command(OUTPUT "${text}"
+      COMMAND ${CMAKE_COMMAND} "-DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/${source}"
+              "-DOUTPUT=${text}" ${groff_arg} -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake"
+      DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${source}" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake"
+      VERBATIM)
+    list(APPEND zip_texts "${text}")
+  endforeach()
+  add_custom_target(package_docs ALL DEPENDS ${zip_texts})
+
   install(TARGETS tolvane quillet RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
+  install(FILES ${zip_texts} DESTINATION .)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(PACKAGE_SYSTEM win32)
   else()
@@ -56,9 +84,19 @@ else()
       VERBATIM)
     list(APPEND compressed_files "${copy}.gz")
   endforeach()
-  add_custom_target(compressed_docs ALL DEPENDS ${compressed_files})
+  add_custom_target(package_docs ALL DEPENDS ${compressed_files})
 
   install(TARGETS tolvane quillet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # A stripped install also drops the sections Debian's own strip drops: the
+  # compilers' .comment notes and the bare .note section.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(tool IN ITEMS tolvane quillet)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${tool}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
+    endif()")
   install(FILES
       "${CMAKE_CURRENT_BINARY_DIR}/man/tolvane.1.gz"
       "${CMAKE_CURRENT_BINARY_DIR}/man/quillet.1.gz"
@@ -76,6 +114,12 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION comm)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # A cross build names the Debian architecture it is for (arm64, say); a
+  # native one leaves it to dpkg.
+  set(PACKAGE_ARCHITECTURE "" CACHE STRING "The package's Debian architecture (empty: dpkg's own)")
+  if(PACKAGE_ARCHITECTURE)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${PACKAGE_ARCHITECTURE})
+  endif()
   # The folders CPack makes itself get the modes Debian expects, whatever
   # the umask of the build.
   set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -1,5 +1,6 @@
 # What the Windows build adds: wildcard expansion of the tools' arguments at
-# start-up, and, when the build is a cross build, Wine to run its tests.
+# start-up, DEP and ASLR, a reproducible image, and, when the build is a
+# cross build, Wine to run its tests.
 
 if(WIN32)
   # Both toolchains expand wildcards in the runtime's start-up code when
@@ -9,6 +10,11 @@ if(WIN32)
       target_link_libraries(${tool} PRIVATE setargv.obj)
     else()
       target_sources(${tool} PRIVATE support/wildcard_win32.cpp)
+      # The image is marked for DEP (NX compatible) and for ASLR (a base
+      # that may move), as the linker does by default today, and carries
+      # no link time, so one source gives the same bytes at any time.
+      target_link_options(${tool} PRIVATE
+        -Wl,--nxcompat -Wl,--dynamicbase -Wl,--no-insert-timestamp)
     endif()
   endforeach()
 endif()

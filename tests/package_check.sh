@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
 # Checks the tools as a sysop gets them: the manual pages render without a
 # warning, `cmake --install` puts exactly the expected files under DESTDIR and
-# the prefix and the installed programs work, and the Debian package carries
-# the right metadata, passes lintian without errors, installs, works from
-# /usr/bin, shows its manual pages and removes cleanly.
+# the prefix and the installed programs work, and the Debian package (made by
+# packaging/make_package.sh) is hardened, reproducible, carries the right
+# metadata and the licence, passes a pedantic lintian without a tag,
+# installs, works from /usr/bin, shows its manual pages and removes cleanly.
 #
-# Uses the native preset's build. Installing the package needs root; run as
-# another user, the check stops before that step and says so. A package of
-# the same name already installed is never touched.
+# Installs what it needs with apt-get when it is missing (tests/need.sh).
+# Uses the native preset's build for the install check, and two package
+# builds from copies of the sources in two folders. Installing the package
+# needs root; run as another user, the check stops before that step and says
+# so. A package of the same name already installed is never touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 package=velmar-tools
+
+source tests/need.sh
+need_build_tools
+need googletest "GoogleTest" googletest_found
+need groff-base "groff" have groff
+need man-db "man" have man
+need lintian "lintian" have lintian
+need dpkg-dev "dpkg-buildflags and dpkg-shlibdeps" have dpkg-buildflags
+need file "file, which dpkg-shlibdeps calls" have file
+need git "git, to copy the sources for the second build" have git
+need_install
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/package_check.XXXXXX")
 installed_by_us=0
@@ -50,7 +64,7 @@ run_example_cases() {
 }
 
 echo "== native build"
-cmake --preset native > /dev/null
+cmake --preset native -DTOOLS_WERROR=ON > /dev/null
 cmake --build --preset native -j "$jobs"
 build=build/native
 
@@ -84,11 +98,24 @@ if [ -n "$(cd "$stage" && find . -type f ! -path ".$prefix/*")" ]; then
 fi
 run_example_cases "$stage$prefix/bin"
 
-echo "== Debian package"
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" > /dev/null
-debs=("$work"/deb/"$package"_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "CPack made no $package .deb"
+# The package, built twice from the same sources in two folders of other
+# names and depths, is the same file byte for byte: no date of the build and
+# no path of either folder gets in.
+echo "== Debian package, built twice"
+export SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2> /dev/null || date +%s)
+debs=()
+for copy in "$work/one/src" "$work/second/source-tree"; do
+    bash tests/copy_sources.sh "$copy"
+    debs+=("$(bash "$copy/packaging/make_package.sh" "$copy/build/deb" -DTOOLS_WERROR=ON | tail -n 1)")
+done
 deb=${debs[0]}
+[ -f "$deb" ] || fail "no package was made"
+[ "$(basename "${debs[1]}")" = "$(basename "$deb")" ] || fail "the builds gave ${debs[*]}"
+if ! cmp "$deb" "${debs[1]}"; then
+    diffoscope --version > /dev/null 2>&1 && diffoscope "$deb" "${debs[1]}" | head -n 40
+    fail "two builds of the package differ"
+fi
 field() { dpkg-deb -f "$deb" "$1"; }
 version=$(field Version)
 [ "$(field Package)" = "$package" ] || fail "package name $(field Package)"
@@ -116,8 +143,34 @@ head -n 1 packaging/changelog | grep -q "^$package ($version) " \
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/|./|' | sort > "$work/deb.list"
 diff -u "$work/expected.list" "$work/deb.list" || fail "the package holds other files"
 
-lintian --fail-on error --display-level '>=warning' "$deb" 2> /dev/null \
-    || fail "lintian reports errors"
+tags=$(lintian --pedantic -I "$deb" 2> /dev/null) || fail "lintian failed: $tags"
+[ -z "$tags" ] || fail "lintian reports: $tags"
+
+# Hardening, which lintian checks only in part: every program is a PIE with
+# read-only relocations bound at start-up, calls the fortified functions and
+# the stack protector, and holds no path of the folders it was built in.
+mkdir -p "$work/unpacked"
+dpkg-deb -x "$deb" "$work/unpacked"
+for tool in tolvane quillet; do
+    binary=$work/unpacked/usr/bin/$tool
+    header=$(readelf -h "$binary")
+    segments=$(readelf -l "$binary")
+    dynamic=$(readelf -d "$binary")
+    symbols=$(readelf -W --dyn-syms "$binary")
+    [[ $header =~ Type:\ +DYN ]] || fail "$tool is not a PIE"
+    [[ $segments == *GNU_RELRO* ]] || fail "$tool has no read-only relocations"
+    [[ $dynamic =~ FLAGS.*BIND_NOW ]] || fail "$tool is not bound at start-up"
+    [[ $symbols == *__stack_chk_fail* ]] || fail "$tool has no stack protector"
+    [[ $symbols =~ __[a-z]+_chk ]] || fail "$tool calls no fortified function"
+    ! grep -Fq -e "$work" -e "$root" "$binary" || fail "$tool holds a path of its build"
+done
+
+# The copyright file holds the licence of LICENSE, word for word.
+awk '/^License: Expat$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
+    "$work/unpacked/usr/share/doc/$package/copyright" | sed -e 's/^ //' -e 's/^\.$//' > "$work/licence"
+diff -u <(sed 1,4d LICENSE) "$work/licence" || fail "the copyright file's licence is not LICENSE"
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' LICENSE)" packaging/copyright \
+    || fail "packaging/copyright names other holders than LICENSE"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "== installing the package needs root: skipped"

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the native build, then the same
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer and under
-# valgrind memcheck, then a short run of each fuzz target.
+# valgrind memcheck, then a short run of each fuzz target. Warnings are
+# errors in every one of these builds. Installs what it needs with apt-get
+# when it is missing (tests/need.sh). JOBS sets the parallel jobs (default:
+# every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+source tests/need.sh
+need_test_tools
+need_install
 
 for preset in native sanitize memcheck; do
     echo "== $preset build and tests"
-    cmake --preset "$preset"
+    cmake --preset "$preset" -DTOOLS_WERROR=ON
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
 done

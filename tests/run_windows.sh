@@ -1,50 +1,108 @@
 #!/usr/bin/env bash
 # Builds the 32-bit Windows programs with MinGW-w64 and runs the whole test
-# suite on them under Wine: every unit test and every end-to-end case. The
-# Wine prefix is made once, under build/windows, on the first run.
+# suite on them under Wine: every unit test and every end-to-end case; then
+# checks the zip for Windows sysops. The Wine prefix is made once, under
+# build/windows, on the first run. Installs what it needs with apt-get when
+# it is missing (tests/need.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+root=$PWD
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-missing=()
-command -v i686-w64-mingw32-g++-posix > /dev/null || missing+=(g++-mingw-w64-i686)
-command -v wine > /dev/null || missing+=(wine wine32:i386)
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Missing: ${missing[*]}. On Debian, as root:" >&2
-    echo "  dpkg --add-architecture i386 && apt-get update && apt-get install -y ${missing[*]}" >&2
-    exit 1
-fi
+source tests/need.sh
+need_build_tools
+need g++-mingw-w64-i686 "MinGW-w64 for 32-bit Windows" have i686-w64-mingw32-g++-posix
+need wine "Wine" have wine
+need wine32:i386 "Wine's 32-bit half" package_installed wine32:i386
+need groff-base "groff, for the manual pages in the zip" have groff
+need git "git, to copy the sources for the second zip" have git
+need_install
 
 echo "== windows build and tests (under Wine)"
-cmake --preset windows
+cmake --preset windows -DTOOLS_WERROR=ON
 cmake --build --preset windows -j "$jobs"
 ctest --preset windows -j "$jobs"
 
-# The zip holds the two programs and the README, and what it holds runs on
-# the example as the build tree's programs do.
-echo "== windows zip"
-(cd build/windows && cpack -G ZIP > /dev/null)
-zip=build/windows/velmar-tools-1.0-win32.zip
-unpacked=build/windows/zip-check
-rm -rf "$unpacked" && mkdir -p "$unpacked"
-(cd "$unpacked" && cmake -E tar xf "../$(basename "$zip")")
-listing=$(cd "$unpacked" && find . -type f | sort)
-expected=$'./velmar-tools-1.0-win32/README.md\n./velmar-tools-1.0-win32/quillet.exe\n./velmar-tools-1.0-win32/tolvane.exe'
-if [ "$listing" != "$expected" ]; then
-    echo "unexpected zip contents:" >&2
-    echo "$listing" >&2
+# The zip, built twice by the package script from the same sources in two
+# folders of other names, is the same file byte for byte. It holds what a
+# Windows sysop needs, every text with CR LF line ends; its programs keep DEP
+# and ASLR on, and run on its example as the tested programs do.
+echo "== windows zip, built twice"
+work=build/windows/zip-check
+rm -rf "$work" && mkdir -p "$work"
+work=$(realpath "$work")
+export SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2> /dev/null || date +%s)
+zips=()
+for copy in "$work/one/src" "$work/second/source-tree"; do
+    bash tests/copy_sources.sh "$copy"
+    zips+=("$(bash "$copy/packaging/make_package.sh" --toolchain cmake/mingw-i686.toolchain.cmake \
+        "$copy/build/zip" -DTOOLS_WERROR=ON | tail -n 1)")
+done
+zip=${zips[0]}
+[ "$(basename "$zip")" = velmar-tools-1.0-win32.zip ] || { echo "the package script made $zip" >&2; exit 1; }
+cmp "$zip" "${zips[1]}" || { echo "two builds of the zip differ" >&2; exit 1; }
+
+fail() {
+    echo "zip: $*" >&2
     exit 1
-fi
+}
+unpacked=$work/unpacked
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+folder=$unpacked/velmar-tools-1.0-win32
+listing=$(cd "$unpacked" && find . -type f | sort)
+expected=$(printf './velmar-tools-1.0-win32/%s\n' LICENSE.txt README.txt quillet.exe quillet.txt \
+    tolvane.exe tolvane.txt velmar.prefs)
+[ "$listing" = "$expected" ] || fail "unexpected contents:"$'\n'"$listing"
+
+for text in LICENSE.txt README.txt quillet.txt tolvane.txt velmar.prefs; do
+    file=$folder/$text
+    lines=$(grep -c '' "$file")
+    [ "$lines" -gt 0 ] && [ "$(grep -c $'\r$' "$file")" -eq "$lines" ] \
+        && [ "$(tail -c 2 "$file" | od -An -c | tr -d ' ')" = '\r\n' ] \
+        || fail "$text has a line that does not end in CR LF"
+    ! grep -q $'[\b\e]' "$file" || fail "$text holds control characters"
+done
+cmp -s <(tr -d '\r' < "$folder/velmar.prefs") examples/velmar.prefs || fail "velmar.prefs is not the example"
+cmp -s <(tr -d '\r' < "$folder/LICENSE.txt") LICENSE || fail "LICENSE.txt is not LICENSE"
+for tool in tolvane quillet; do
+    page=$(tr -d '\r' < "$folder/$tool.txt")
+    upper=$(echo "$tool" | tr a-z A-Z)
+    for part in "$upper(1)" NAME SYNOPSIS DIAGNOSTICS "EXIT STATUS" COPYRIGHT; do
+        [[ $page == *"$part"* ]] || fail "$tool.txt has no $part"
+    done
+done
+
+# README.txt gives every message of both manual pages, and the exit statuses.
+readme=$(tr -d '\r' < "$folder/README.txt")
+messages=$(sed -n '/^\.SH DIAGNOSTICS/,/^\.SH /{/^\.TP/{n;p}}' man/tolvane.1 man/quillet.1 \
+    | sed -e 's/^\.BI\{0,1\} //' -e 's/" \([a-z]*\) "/<\1>/g' -e 's/" \([a-z]*\)$/<\1>/' -e 's/"//g' \
+    | sort -u)
+[ -n "$messages" ] || fail "no messages found in the manual pages"
+while IFS= read -r message; do
+    [[ $readme == *"$message"* ]] || fail "README.txt does not give the message \"$message\""
+done <<< "$messages"
+for status in "Exit status 0" "Exit status 10"; do
+    [[ $readme == *"$status"* ]] || fail "README.txt does not give \"$status\""
+done
+
+for tool in tolvane quillet; do
+    header=$(i686-w64-mingw32-objdump -p "$folder/$tool.exe")
+    [[ $header == *NX_COMPAT* ]] || fail "$tool.exe is not marked for DEP (NX compatible)"
+    [[ $header == *DYNAMIC_BASE* ]] || fail "$tool.exe is not marked for ASLR (dynamic base)"
+    [[ $(i686-w64-mingw32-objdump -h "$folder/$tool.exe") == *.reloc* ]] \
+        || fail "$tool.exe has no relocations, so its base cannot move"
+done
+
 prefix="$PWD/build/windows/wineprefix"
 for tool in tolvane quillet; do
-    bash tests/wine.sh "$prefix" "$unpacked/velmar-tools-1.0-win32/$tool.exe" \
-        examples/velmar.prefs "$unpacked/$tool.zipped" > /dev/null
+    (cd "$folder" && bash "$root/tests/wine.sh" "$prefix" "$tool.exe" velmar.prefs "../$tool.zipped") \
+        > /dev/null || fail "the zipped $tool.exe failed on the zipped example"
     bash tests/wine.sh "$prefix" "build/windows/$tool.exe" \
         examples/velmar.prefs "$unpacked/$tool.built" > /dev/null
     # Line 2 of Tolvane's output is the time of the run.
-    if ! cmp -s <(sed 2d "$unpacked/$tool.zipped") <(sed 2d "$unpacked/$tool.built"); then
-        echo "the zipped $tool.exe writes other output than the built one" >&2
-        exit 1
-    fi
+    cmp -s <(sed 2d "$unpacked/$tool.zipped") <(sed 2d "$unpacked/$tool.built") \
+        || fail "the zipped $tool.exe writes other output than the tested one"
 done
 echo "zip: $zip"

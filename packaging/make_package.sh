@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Makes the release package of the tools: the Debian package from a Linux
+# build, the zip for Windows sysops from a Windows build (the MinGW-w64
+# toolchain file).
+#
+#   bash packaging/make_package.sh [--toolchain FILE] [--arch ARCH] BUILD_DIR [CMAKE_ARGS...]
+#
+# BUILD_DIR is the build folder, configured here for a release build of the
+# two tools alone (no tests); the package lands in BUILD_DIR/package, and its
+# path is the last line this prints. --toolchain makes a cross build; --arch
+# names the Debian architecture of a cross-built package (arm64, armhf), whose
+# flags then come from dpkg-buildflags for that architecture. CMAKE_ARGS go
+# to the configure step as they are (-DTOOLS_WERROR=ON, say).
+#
+# A Debian package is built with the flags of dpkg-buildflags with every
+# hardening feature on (fortified functions, stack protector, read-only
+# relocations with immediate binding, PIE) and stripped as Debian strips.
+# Either package is reproducible: the same commit gives the same bytes in any
+# folder. File dates are SOURCE_DATE_EPOCH, by default the time of the last
+# commit (of the changelog entry, where there is no git), and no path of the
+# source or build folder reaches the programs.
+set -euo pipefail
+
+usage() {
+    echo "usage: bash packaging/make_package.sh [--toolchain FILE] [--arch ARCH] BUILD_DIR [CMAKE_ARGS...]" >&2
+    exit 2
+}
+
+toolchain=
+arch=
+while [ $# -gt 0 ]; do
+    case $1 in
+        --toolchain) [ $# -ge 2 ] || usage; toolchain=$(realpath "$2"); shift 2 ;;
+        --arch) [ $# -ge 2 ] || usage; arch=$2; shift 2 ;;
+        -*) usage ;;
+        *) break ;;
+    esac
+done
+[ $# -ge 1 ] || usage
+mkdir -p "$1"
+build=$(realpath "$1")
+shift
+
+# dpkg-buildflags maps the folder it runs in to "." in the debugging
+# information; that folder is the source tree.
+cd "$(dirname "$0")/.."
+source=$PWD
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    if git -C "$source" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+        SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct)
+    else
+        SOURCE_DATE_EPOCH=$(date -d "$(sed -n 's/^ -- .*>  //p' packaging/changelog | head -n 1)" +%s)
+    fi
+fi
+export SOURCE_DATE_EPOCH
+
+windows=0
+if [ -n "$toolchain" ] && grep -q 'CMAKE_SYSTEM_NAME  *Windows' "$toolchain"; then
+    windows=1
+fi
+
+# The build folder's own paths are mapped after the source's, so they win
+# for a build folder inside the source tree.
+prefix_maps="-ffile-prefix-map=$source=. -ffile-prefix-map=$build=."
+if [ "$windows" -eq 1 ]; then
+    cxxflags="-O2 $prefix_maps"
+    ldflags=
+else
+    command -v dpkg-buildflags > /dev/null || { echo "make_package.sh: dpkg-buildflags is missing (dpkg-dev)" >&2; exit 1; }
+    buildflags() {
+        if [ -n "$arch" ] && [ "$arch" != "$(dpkg --print-architecture)" ]; then
+            DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-architecture -a "$arch" -c dpkg-buildflags --get "$1" 2> /dev/null
+        else
+            DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"
+        fi
+    }
+    cxxflags="$(buildflags CPPFLAGS) $(buildflags CXXFLAGS) $prefix_maps"
+    ldflags=$(buildflags LDFLAGS)
+fi
+
+# The flags go in through the environment on a fresh configure, so that
+# CMake adds a toolchain's own (the static linking of the Windows build).
+rm -f "$build/CMakeCache.txt"
+configure=(-S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DTOOLS_TESTS=OFF)
+if [ -n "$arch" ]; then
+    configure+=("-DPACKAGE_ARCHITECTURE=$arch")
+fi
+if [ -n "$toolchain" ]; then
+    configure+=("-DCMAKE_TOOLCHAIN_FILE=$toolchain")
+fi
+CXXFLAGS=$cxxflags LDFLAGS=$ldflags cmake "${configure[@]}" "$@" > /dev/null
+cmake --build "$build" --target tolvane quillet package_docs -j "${JOBS:-4}"
+
+rm -rf "$build/package"
+cpack --config "$build/CPackConfig.cmake" -B "$build/package" > /dev/null
+shopt -s nullglob
+packages=("$build"/package/*.deb "$build"/package/*.zip)
+[ ${#packages[@]} -eq 1 ] || { echo "make_package.sh: CPack made ${#packages[@]} packages" >&2; exit 1; }
+echo "${packages[0]}"
