@@ -7,9 +7,8 @@
 #   s390x   64-bit big-endian: shows that no code assumes a byte order
 # Then each build's output is compared byte for byte with the native build's:
 # on every end-to-end case, on the shipped example and on a generated
-# configuration of a 2,000-area hub. What the run needs and lacks is
-# installed with apt-get (as root, or through sudo); on a machine without
-# apt-get the script names the missing packages and stops.
+# configuration of a 2,000-area hub. Warnings are errors in every build.
+# Installs what it needs with apt-get when it is missing (tests/need.sh).
 #
 # JOBS in the environment caps the parallel jobs (default: every core).
 set -euo pipefail
@@ -25,31 +24,23 @@ fail() {
     exit 1
 }
 
-missing=()
-command -v cmake > /dev/null || missing+=(cmake)
-command -v ninja > /dev/null || missing+=(ninja-build)
-command -v g++ > /dev/null || missing+=(g++)
-[ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+source tests/need.sh
+need_build_tools
+need googletest "GoogleTest" googletest_found
 for t in "${targets[@]}"; do
-    command -v "${triple[$t]}-g++" > /dev/null || missing+=("g++-${triple[$t]}")
-    command -v "${qemu[$t]}" > /dev/null || missing+=(qemu-user)
+    need "g++-${triple[$t]}" "the C++ cross compiler for $t" have "${triple[$t]}-g++"
 done
-if [ ${#missing[@]} -gt 0 ]; then
-    mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    if ! command -v apt-get > /dev/null || { [ ${#sudo[@]} -gt 0 ] && ! command -v sudo > /dev/null; }; then
-        echo "Missing (Debian packages): ${missing[*]}" >&2
-        exit 1
-    fi
-    echo "== installing ${missing[*]}"
-    "${sudo[@]}" apt-get update
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+have_all() {
+    local program
+    for program in "$@"; do
+        command -v "$program" || return 1
+    done
+}
+need qemu-user "qemu-user, to run the targets' programs" have_all "${qemu[@]}"
+need_install
 
 echo "== native build (the outputs to compare with)"
-cmake --preset native > /dev/null
+cmake --preset native -DTOOLS_WERROR=ON > /dev/null
 cmake --build --preset native -j "$jobs"
 
 # The three builds share nothing but the sources, so they run side by side,
@@ -59,7 +50,7 @@ mkdir -p build
 share=$(( (jobs + ${#targets[@]} - 1) / ${#targets[@]} ))
 declare -A builder
 for t in "${targets[@]}"; do
-    { cmake --preset "$t" && cmake --build --preset "$t" -j "$share"; } > "build/$t.log" 2>&1 &
+    { cmake --preset "$t" -DTOOLS_WERROR=ON && cmake --build --preset "$t" -j "$share"; } > "build/$t.log" 2>&1 &
     builder[$t]=$!
 done
 for t in "${targets[@]}"; do
