@@ -6,7 +6,9 @@
 # SIZE is hub (2,000 areas), large (500,000 areas, about 85 MB; the default),
 # huge (1,500,000 areas) or a number of areas. SEED (default 1) picks the
 # configuration, ROUNDS (default 11) the number of timed rounds, and
-# CALLGRIND=0 skips the instruction counts.
+# CALLGRIND=0 skips the instruction counts. TOOLS_DIR times the tolvane and
+# quillet of another folder instead of the ones built here (the programs of
+# a package, say, to compare its build flags).
 #
 # Builds the release tools with the benchmark program in build/bench (warnings
 # as errors), generates build/bench/prefs-SEED-AREAS once, then prints per
@@ -38,6 +40,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTOOLS_WERROR=ON -DTOOLS_BENCH=ON -DTOOLS_TESTS=OFF >/dev/null
 cmake --build "$build" >/dev/null
 
+tools=${TOOLS_DIR:-$build}
 prefs=$build/prefs-$seed-$areas
 if [ ! -f "$prefs" ]; then
     "$build/make_prefs" "$seed" "$areas" "$prefs.tmp"
@@ -51,8 +54,8 @@ names=(wc tolvane quillet)
 outputs=("" "$out/areas.bbs" "$out/forwards")
 commands=(
     "wc -l $prefs"
-    "$build/tolvane $prefs ${outputs[1]}"
-    "$build/quillet $prefs ${outputs[2]}"
+    "$tools/tolvane $prefs ${outputs[1]}"
+    "$tools/quillet $prefs ${outputs[2]}"
 )
 
 for i in 1 2; do
@@ -98,6 +101,7 @@ instructions() {
 
 wc_time=$(echo "${times[0]}" | median)
 printf 'configuration: %s (seed %s, %s areas, %s bytes)\n' "$prefs" "$seed" "$areas" "$bytes"
+printf 'tools: %s\n' "$tools"
 printf 'machine: %s cores, %s\n' "$(nproc)" \
     "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
 printf '%s rounds; wc -l median %.4f s\n\n' "$rounds" "$wc_time"

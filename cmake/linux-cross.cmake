@@ -18,14 +18,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The tests run each program under qemu-user, which takes the dynamic loader
-# and the libraries from the target's folder, not the machine's. The command
-# is cached, so tests/run_ports.sh runs the tools the way the tests do.
+# and the libraries from the target's folder, not the machine's. The loader
+# looks in the multiarch folder (/lib/TRIPLE) first, which qemu finds on the
+# machine when Debian's own libraries of the target are installed there (for
+# the packages' dependencies); the library path keeps it to the folder of the
+# loader and the libraries the programs were linked with.
 find_program(CROSS_QEMU_PROGRAM ${CROSS_QEMU})
 if(CROSS_QEMU_PROGRAM)
-  set(cross_emulator "${CROSS_QEMU_PROGRAM};-L;/usr/${CROSS_TRIPLE}")
+  set(cross_emulator "${CROSS_QEMU_PROGRAM};-L;/usr/${CROSS_TRIPLE};-E;LD_LIBRARY_PATH=/lib")
   if(CROSS_QEMU_CPU)
     list(APPEND cross_emulator -cpu ${CROSS_QEMU_CPU})
   endif()
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${cross_emulator}" CACHE STRING
-    "Runs the target's programs on this machine")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${cross_emulator}")
+  # For the scripts that run the programs of a build themselves.
+  set(CROSS_EMULATOR "${cross_emulator}" CACHE INTERNAL "Runs the target's programs here")
 endif()

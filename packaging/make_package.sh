@@ -16,10 +16,13 @@
 # hardening feature on (fortified functions, stack protector, read-only
 # relocations with immediate binding, PIE) and stripped as Debian strips.
 # Either package is reproducible: the same commit gives the same bytes in any
-# folder. File dates are SOURCE_DATE_EPOCH, by default the time of the last
-# commit (of the changelog entry, where there is no git), and no path of the
-# source or build folder reaches the programs.
+# folder, by any builder. File dates are SOURCE_DATE_EPOCH, by default the
+# time of the last commit (of the changelog entry, where there is no git); no
+# path of the source or build folder reaches the programs; the modes are the
+# umask 022 ones whatever the caller's, and the owner is root (fakeroot,
+# unless run as root).
 set -euo pipefail
+umask 022
 
 usage() {
     echo "usage: bash packaging/make_package.sh [--toolchain FILE] [--arch ARCH] BUILD_DIR [CMAKE_ARGS...]" >&2
@@ -92,8 +95,13 @@ fi
 CXXFLAGS=$cxxflags LDFLAGS=$ldflags cmake "${configure[@]}" "$@" > /dev/null
 cmake --build "$build" --target tolvane quillet package_docs -j "${JOBS:-4}"
 
+pack=(cpack)
+if [ "$(id -u)" -ne 0 ]; then
+    command -v fakeroot > /dev/null || { echo "make_package.sh: fakeroot is missing (fakeroot)" >&2; exit 1; }
+    pack=(fakeroot cpack)
+fi
 rm -rf "$build/package"
-cpack --config "$build/CPackConfig.cmake" -B "$build/package" > /dev/null
+"${pack[@]}" --config "$build/CPackConfig.cmake" -B "$build/package" > /dev/null
 shopt -s nullglob
 packages=("$build"/package/*.deb "$build"/package/*.zip)
 [ ${#packages[@]} -eq 1 ] || { echo "make_package.sh: CPack made ${#packages[@]} packages" >&2; exit 1; }

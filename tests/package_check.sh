@@ -26,6 +26,7 @@ need lintian "lintian" have lintian
 need dpkg-dev "dpkg-buildflags and dpkg-shlibdeps" have dpkg-buildflags
 need file "file, which dpkg-shlibdeps calls" have file
 need git "git, to copy the sources for the second build" have git
+need fakeroot "fakeroot, for packages built by another user than root" have fakeroot
 # The packages for ARM boards: their cross compilers, qemu-user to run what
 # they hold, and each architecture's C and GCC runtime libraries, whose
 # symbols files dpkg-shlibdeps reads for the dependencies (installed beside
@@ -43,6 +44,8 @@ done
 need_install
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/package_check.XXXXXX")
+# Another user builds the package a second time inside it.
+chmod 755 "$work"
 installed_by_us=0
 cleanup() {
     if [ "$installed_by_us" -eq 1 ]; then
@@ -113,23 +116,11 @@ fi
 run_example_cases "$stage$prefix/bin"
 
 # The package, built twice from the same sources in two folders of other
-# names and depths, is the same file byte for byte: no date of the build and
-# no path of either folder gets in.
+# names and depths (as root, the second by another user with another
+# umask), is the same file byte for byte: no date of the build, no path of
+# either folder and nothing of the builder gets in.
 echo "== Debian package, built twice"
-export SOURCE_DATE_EPOCH
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2> /dev/null || date +%s)
-debs=()
-for copy in "$work/one/src" "$work/second/source-tree"; do
-    bash tests/copy_sources.sh "$copy"
-    debs+=("$(bash "$copy/packaging/make_package.sh" "$copy/build/deb" -DTOOLS_WERROR=ON | tail -n 1)")
-done
-deb=${debs[0]}
-[ -f "$deb" ] || fail "no package was made"
-[ "$(basename "${debs[1]}")" = "$(basename "$deb")" ] || fail "the builds gave ${debs[*]}"
-if ! cmp "$deb" "${debs[1]}"; then
-    diffoscope --version > /dev/null 2>&1 && diffoscope "$deb" "${debs[1]}" | head -n 40
-    fail "two builds of the package differ"
-fi
+deb=$(bash tests/package_twice.sh "$work/twice")
 field() { dpkg-deb -f "$deb" "$1"; }
 version=$(field Version)
 [ "$(field Package)" = "$package" ] || fail "package name $(field Package)"
@@ -191,18 +182,19 @@ diff -u <(sed 1,4d LICENSE) "$work/licence" || fail "the copyright file's licenc
 grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' LICENSE)" packaging/copyright \
     || fail "packaging/copyright names other holders than LICENSE"
 
-# The packages for ARM boards, made by the same script from cross builds,
-# hold what the machine's own holds, with the same fields but for the
-# architecture and what dpkg-shlibdeps found: each dependency is the package
-# of that architecture that holds a library the programs need, by its plain
-# name, as a board installs it. Their programs are that architecture's, start
-# with its dynamic loader, are hardened alike, pass a pedantic lintian, and
-# run on the example under qemu-user as the tested programs do.
-echo "== ${ports[*]} packages"
+# The packages for ARM boards, made by the same script from cross builds
+# (each twice, and the same bytes both times), hold what the machine's own
+# holds, with the same fields but for the architecture and what
+# dpkg-shlibdeps found: each dependency is the package of that architecture
+# that holds a library the programs need, by its plain name, as a board
+# installs it. Their programs are that architecture's, start with its dynamic
+# loader, are hardened alike, pass a pedantic lintian, and run on the example
+# under qemu-user as the tested programs do.
+echo "== ${ports[*]} packages, each built twice"
 declare -A maker
 for arch in "${ports[@]}"; do
-    bash packaging/make_package.sh --toolchain "cmake/${triple[$arch]}.toolchain.cmake" --arch "$arch" \
-        "$work/$arch" -DTOOLS_WERROR=ON > "$work/$arch.log" 2>&1 &
+    bash tests/package_twice.sh "$work/twice-$arch" --toolchain "cmake/${triple[$arch]}.toolchain.cmake" \
+        --arch "$arch" > "$work/$arch.log" 2>&1 &
     maker[$arch]=$!
 done
 declare -A elf=([arm64]="ELF64 AArch64" [armhf]="ELF32 ARM")
@@ -214,7 +206,7 @@ file_list() {
     dpkg-deb -c "$1" | awk '{ print $1, $2, $6 }'
 }
 for arch in "${ports[@]}"; do
-    wait "${maker[$arch]}" || { cat "$work/$arch.log"; fail "make_package.sh for $arch"; }
+    wait "${maker[$arch]}" || { cat "$work/$arch.log"; fail "the $arch package"; }
     port_deb=$(tail -n 1 "$work/$arch.log")
     [ "$(basename "$port_deb")" = "${package}_${version}_$arch.deb" ] || fail "file name $(basename "$port_deb")"
     [ "$(dpkg-deb -f "$port_deb" Architecture)" = "$arch" ] || fail "$arch package: architecture $(dpkg-deb -f "$port_deb" Architecture)"
@@ -253,9 +245,13 @@ for arch in "${ports[@]}"; do
     check_hardening "$unpacked"
     tags=$(lintian --pedantic -I "$port_deb" 2> /dev/null) || fail "lintian failed on the $arch package: $tags"
     [ -z "$tags" ] || fail "lintian reports on the $arch package: $tags"
+    # The emulator as the toolchain gives it, from the package's build.
+    mapfile -t emulator < <(sed -n 's/^CROSS_EMULATOR:INTERNAL=//p' \
+        "$(dirname "$(dirname "$port_deb")")/CMakeCache.txt" | tr ';' '\n')
+    [ ${#emulator[@]} -gt 0 ] || fail "the $arch package's build has no emulator"
     for tool in tolvane quillet; do
         bash tests/e2e/run_case.sh "$root/tests/e2e/$tool/shipped-example" "$unpacked/usr/bin/$tool" \
-            "${qemu[$arch]}" -L "/usr/${triple[$arch]}" > /dev/null || fail "the $arch package's $tool on examples/velmar.prefs"
+            "${emulator[@]}" > /dev/null || fail "the $arch package's $tool on examples/velmar.prefs"
     done
     echo "$(basename "$port_deb"): Depends: $depends"
 done

@@ -44,13 +44,14 @@ cmake --preset native -DTOOLS_WERROR=ON > /dev/null
 cmake --build --preset native -j "$jobs"
 
 # The three builds share nothing but the sources, so they run side by side,
-# each with its share of the jobs; a failing one shows its log.
+# each with its share of the jobs; a failing one shows its log. The test
+# wrapper is taken from the toolchain afresh, not from an older configure.
 echo "== ${targets[*]} builds"
 mkdir -p build
 share=$(( (jobs + ${#targets[@]} - 1) / ${#targets[@]} ))
 declare -A builder
 for t in "${targets[@]}"; do
-    { cmake --preset "$t" -DTOOLS_WERROR=ON && cmake --build --preset "$t" -j "$share"; } > "build/$t.log" 2>&1 &
+    { cmake --preset "$t" -DTOOLS_WERROR=ON -UTOOLS_TEST_WRAPPER && cmake --build --preset "$t" -j "$share"; } > "build/$t.log" 2>&1 &
     builder[$t]=$!
 done
 for t in "${targets[@]}"; do
@@ -75,10 +76,10 @@ for t in "${targets[@]}"; do
     fi
 done
 
-# The command that runs the target's programs, as the build's tests run them,
-# one word a line.
+# The command that runs the target's programs, the toolchain's emulator, one
+# word a line.
 emulator() {
-    sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "build/$1/CMakeCache.txt" | tr ';' '\n'
+    sed -n 's/^CROSS_EMULATOR:INTERNAL=//p' "build/$1/CMakeCache.txt" | tr ';' '\n'
 }
 
 # The end-to-end runs keep their working folders, to be compared below.

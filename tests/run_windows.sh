@@ -16,6 +16,7 @@ need wine "Wine" have wine
 need wine32:i386 "Wine's 32-bit half" package_installed wine32:i386
 need groff-base "groff, for the manual pages in the zip" have groff
 need git "git, to copy the sources for the second zip" have git
+need fakeroot "fakeroot, for packages built by another user than root" have fakeroot
 need_install
 
 echo "== windows build and tests (under Wine)"
@@ -24,24 +25,16 @@ cmake --build --preset windows -j "$jobs"
 ctest --preset windows -j "$jobs"
 
 # The zip, built twice by the package script from the same sources in two
-# folders of other names, is the same file byte for byte. It holds what a
+# folders of other names (as root, the second by another user with another
+# umask), is the same file byte for byte. It holds what a
 # Windows sysop needs, every text with CR LF line ends; its programs keep DEP
 # and ASLR on, and run on its example as the tested programs do.
 echo "== windows zip, built twice"
 work=build/windows/zip-check
 rm -rf "$work" && mkdir -p "$work"
 work=$(realpath "$work")
-export SOURCE_DATE_EPOCH
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2> /dev/null || date +%s)
-zips=()
-for copy in "$work/one/src" "$work/second/source-tree"; do
-    bash tests/copy_sources.sh "$copy"
-    zips+=("$(bash "$copy/packaging/make_package.sh" --toolchain cmake/mingw-i686.toolchain.cmake \
-        "$copy/build/zip" -DTOOLS_WERROR=ON | tail -n 1)")
-done
-zip=${zips[0]}
+zip=$(bash tests/package_twice.sh "$work/twice" --toolchain cmake/mingw-i686.toolchain.cmake)
 [ "$(basename "$zip")" = velmar-tools-1.0-win32.zip ] || { echo "the package script made $zip" >&2; exit 1; }
-cmp "$zip" "${zips[1]}" || { echo "two builds of the zip differ" >&2; exit 1; }
 
 fail() {
     echo "zip: $*" >&2
