@@ -1,7 +1,8 @@
-# Installing the tools, and packaging them with CPack: a Debian package from
-# a Linux build, a zip for Windows sysops from a Windows build. The package
-# version is the project's, as in Tolvane's header. packaging/make_package.sh
-# makes either package from a release build with the flags it wants.
+# Installing the tools, and packaging them: a Debian package (CPack) from a
+# Linux build, a zip for Windows sysops from a Windows build's install. The
+# package version is the project's, as in Tolvane's header.
+# packaging/make_package.sh makes either package from a release build with
+# the flags it wants.
 
 set(PACKAGE_NAME velmar-tools)
 set(PACKAGE_MAINTAINER "Velmar tools maintainers <maintainers@velmar-tools.example>"
@@ -62,6 +63,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   else()
     set(PACKAGE_SYSTEM win64)
   endif()
+  # cpack makes the same zip with its files in the order the file system
+  # lists them; packaging/make_package.sh makes it from the install, sorted.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "${PACKAGE_NAME}-${PROJECT_VERSION}-${PACKAGE_SYSTEM}")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

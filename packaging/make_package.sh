@@ -19,8 +19,8 @@
 # folder, by any builder. File dates are SOURCE_DATE_EPOCH, by default the
 # time of the last commit (of the changelog entry, where there is no git); no
 # path of the source or build folder reaches the programs; the modes are the
-# umask 022 ones whatever the caller's, and the owner is root (fakeroot,
-# unless run as root).
+# umask 022 ones whatever the caller's; the .deb's owner is root (fakeroot,
+# unless run as root), and the zip records none.
 set -euo pipefail
 umask 022
 
@@ -95,14 +95,29 @@ fi
 CXXFLAGS=$cxxflags LDFLAGS=$ldflags cmake "${configure[@]}" "$@" > /dev/null
 cmake --build "$build" --target tolvane quillet package_docs -j "${JOBS:-4}"
 
+rm -rf "$build/package"
+if [ "$windows" -eq 1 ]; then
+    # The zip is made here, not by CPack, which would take the files in the
+    # order the file system lists them: sorted, with fixed dates in UTC, no
+    # owner and no folder entries.
+    command -v zip > /dev/null || { echo "make_package.sh: zip is missing (zip)" >&2; exit 1; }
+    name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+    stage=$build/package/stage
+    cmake --install "$build" --prefix "$stage/$name" --strip > /dev/null
+    find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+    (cd "$stage" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -q "../$name.zip" -@)
+    rm -rf "$stage"
+    echo "$build/package/$name.zip"
+    exit 0
+fi
+
 pack=(cpack)
 if [ "$(id -u)" -ne 0 ]; then
     command -v fakeroot > /dev/null || { echo "make_package.sh: fakeroot is missing (fakeroot)" >&2; exit 1; }
     pack=(fakeroot cpack)
 fi
-rm -rf "$build/package"
 "${pack[@]}" --config "$build/CPackConfig.cmake" -B "$build/package" > /dev/null
 shopt -s nullglob
-packages=("$build"/package/*.deb "$build"/package/*.zip)
+packages=("$build"/package/*.deb)
 [ ${#packages[@]} -eq 1 ] || { echo "make_package.sh: CPack made ${#packages[@]} packages" >&2; exit 1; }
 echo "${packages[0]}"

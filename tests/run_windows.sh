@@ -15,6 +15,7 @@ need g++-mingw-w64-i686 "MinGW-w64 for 32-bit Windows" have i686-w64-mingw32-g++
 need wine "Wine" have wine
 need wine32:i386 "Wine's 32-bit half" package_installed wine32:i386
 need groff-base "groff, for the manual pages in the zip" have groff
+need zip "zip" have zip
 need git "git, to copy the sources for the second zip" have git
 need fakeroot "fakeroot, for packages built by another user than root" have fakeroot
 need_install
