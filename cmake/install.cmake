@@ -117,12 +117,27 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION comm)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # A cross build names the Debian architecture it is for (arm64, say); a
-  # native one leaves it to dpkg.
-  set(PACKAGE_ARCHITECTURE "" CACHE STRING "The package's Debian architecture (empty: dpkg's own)")
-  if(PACKAGE_ARCHITECTURE)
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${PACKAGE_ARCHITECTURE})
+  # A cross build names the Debian architecture it is for (arm64, say), by
+  # default its toolchain file's; a native one leaves it to dpkg.
+  set(PACKAGE_ARCHITECTURE "" CACHE STRING
+    "The package's Debian architecture (empty: the toolchain file's, or dpkg's own)")
+  set(package_architecture "${PACKAGE_ARCHITECTURE}")
+  if(NOT package_architecture)
+    set(package_architecture "${DEBIAN_ARCHITECTURE}")
+  elseif(DEBIAN_ARCHITECTURE AND NOT package_architecture STREQUAL DEBIAN_ARCHITECTURE)
+    message(FATAL_ERROR "PACKAGE_ARCHITECTURE ${package_architecture} is not the toolchain's ${DEBIAN_ARCHITECTURE}")
   endif()
+  if(package_architecture)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${package_architecture})
+  endif()
+  # dpkg-shlibdeps, which CPack asks for the dependencies, finds a cross
+  # build's libraries among those of its own format: Debian's own packages of
+  # that architecture (libc6:arm64, say), installed beside the machine's as a
+  # foreign architecture. So the package depends on what a system of that
+  # architecture installs, at the versions its symbols files give. The
+  # cross compilers' own copies (libc6-arm64-cross) would give the C library
+  # without its symbols and name packages no board has (libgcc-s1-armhf-cross).
+
   # The folders CPack makes itself get the modes Debian expects, whatever
   # the umask of the build.
   set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "text.h"
@@ -155,6 +156,40 @@ TEST(MatchKeyword, AsNextTokenAndComparing)
         std::int32_t position = 0;
         EXPECT_EQ(c->index, match_keyword(c->line, &keywords, c->limit, &position));
         EXPECT_EQ(c->index >= 0 ? token_position : 0, position);
+    }
+}
+
+// The keyword is compared several bytes at a time, in words whose byte order
+// is the machine's: each byte of it must count, in either case, at every
+// length where the comparison takes other words or overlaps them. A word
+// compare that drops or misplaces a byte on one byte order fails here on
+// that machine (the cross builds run this test big-endian too). No word
+// below is another with one letter changed.
+TEST(MatchKeyword, EveryByteOfTheKeywordCounts)
+{
+    static constexpr const char* words[] = {
+        "K", "KEY", "AREA", "GROUP", "NETMAIL", "ECHOMAIL", "ECHOAREAS", "DESCRIPTION",
+        "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOPQ", NULL
+    };
+    static constexpr Keywords keywords = make_keywords(words);
+    for (int w = 0; words[w] != NULL; ++w) {
+        const std::size_t length = std::strlen(words[w]);
+        for (std::size_t i = 0; i < length; ++i) {
+            char line[40];
+            std::snprintf(line, sizeof line, "%s x\n", words[w]);
+            const char letter = line[i];
+            line[i] = static_cast<char>(letter | 0x20);
+            SCOPED_TRACE(line);
+            std::int32_t position = 0;
+            EXPECT_EQ(w, match_keyword(line, &keywords, 100, &position));
+            EXPECT_EQ(static_cast<std::int32_t>(length + 1), position);
+
+            line[i] = letter == 'Z' ? 'A' : static_cast<char>(letter + 1);
+            SCOPED_TRACE(line);
+            position = 0;
+            EXPECT_EQ(-1, match_keyword(line, &keywords, 100, &position));
+            EXPECT_EQ(0, position);
+        }
     }
 }
 

@@ -66,9 +66,12 @@ need_install() {
     for ((i = 0; i < count; i++)); do
         echo "  ${need_packages[$i]}: ${need_whats[$i]}"
     done
-    if [[ " ${need_packages[*]}" == *:i386* ]]; then
-        "${sudo[@]}" dpkg --add-architecture i386
-    fi
+    # A package of another architecture (wine32:i386, libc6:arm64) needs
+    # that architecture known to dpkg first.
+    local arch
+    for arch in $(printf '%s\n' "${need_packages[@]}" | sed -n 's/^[^:]*://p' | sort -u); do
+        "${sudo[@]}" dpkg --add-architecture "$arch"
+    done
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         "${need_packages[@]}"

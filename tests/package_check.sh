@@ -27,6 +27,20 @@ need dpkg-dev "dpkg-buildflags and dpkg-shlibdeps" have dpkg-buildflags
 need file "file, which dpkg-shlibdeps calls" have file
 need git "git, to copy the sources for the second build" have git
 need fakeroot "fakeroot, for packages built by another user than root" have fakeroot
+# The packages for ARM boards: their cross compilers, qemu-user to run what
+# they hold, and each architecture's C and GCC runtime libraries, whose
+# symbols files dpkg-shlibdeps reads for the dependencies (installed beside
+# the machine's own, never run).
+ports=(arm64 armhf)
+declare -A triple=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf)
+declare -A qemu=([arm64]=qemu-aarch64 [armhf]=qemu-arm)
+for arch in "${ports[@]}"; do
+    need "g++-${triple[$arch]}" "the C++ cross compiler for $arch" have "${triple[$arch]}-g++"
+    need qemu-user "qemu-user, to run the $arch programs" have "${qemu[$arch]}"
+    for library in libc6 libgcc-s1; do
+        need "$library:$arch" "$library of $arch, for dpkg-shlibdeps" package_installed "$library:$arch"
+    done
+done
 need_install
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/package_check.XXXXXX")
@@ -137,24 +151,29 @@ diff -u "$work/expected.list" "$work/deb.list" || fail "the package holds other 
 tags=$(lintian --pedantic -I "$deb" 2> /dev/null) || fail "lintian failed: $tags"
 [ -z "$tags" ] || fail "lintian reports: $tags"
 
-# Hardening, which lintian checks only in part: every program is a PIE with
-# read-only relocations bound at start-up, calls the fortified functions and
-# the stack protector, and holds no path of the folders it was built in.
+# Hardening, which lintian checks only in part: every program of the
+# package unpacked in FOLDER is a PIE with read-only relocations bound at
+# start-up, calls the fortified functions and the stack protector, and holds
+# no path of the folders it was built in.
+check_hardening() {
+    local folder=$1 tool binary header segments dynamic symbols
+    for tool in tolvane quillet; do
+        binary=$folder/usr/bin/$tool
+        header=$(readelf -h "$binary")
+        segments=$(readelf -l "$binary")
+        dynamic=$(readelf -d "$binary")
+        symbols=$(readelf -W --dyn-syms "$binary")
+        [[ $header =~ Type:\ +DYN ]] || fail "$binary is not a PIE"
+        [[ $segments == *GNU_RELRO* ]] || fail "$binary has no read-only relocations"
+        [[ $dynamic =~ FLAGS.*BIND_NOW ]] || fail "$binary is not bound at start-up"
+        [[ $symbols == *__stack_chk_fail* ]] || fail "$binary has no stack protector"
+        [[ $symbols =~ __[a-z]+_chk@ ]] || fail "$binary calls no fortified function"
+        ! grep -Fq -e "$work" -e "$root" "$binary" || fail "$binary holds a path of its build"
+    done
+}
 mkdir -p "$work/unpacked"
 dpkg-deb -x "$deb" "$work/unpacked"
-for tool in tolvane quillet; do
-    binary=$work/unpacked/usr/bin/$tool
-    header=$(readelf -h "$binary")
-    segments=$(readelf -l "$binary")
-    dynamic=$(readelf -d "$binary")
-    symbols=$(readelf -W --dyn-syms "$binary")
-    [[ $header =~ Type:\ +DYN ]] || fail "$tool is not a PIE"
-    [[ $segments == *GNU_RELRO* ]] || fail "$tool has no read-only relocations"
-    [[ $dynamic =~ FLAGS.*BIND_NOW ]] || fail "$tool is not bound at start-up"
-    [[ $symbols == *__stack_chk_fail* ]] || fail "$tool has no stack protector"
-    [[ $symbols =~ __[a-z]+_chk ]] || fail "$tool calls no fortified function"
-    ! grep -Fq -e "$work" -e "$root" "$binary" || fail "$tool holds a path of its build"
-done
+check_hardening "$work/unpacked"
 
 # The copyright file holds the licence of LICENSE, word for word.
 awk '/^License: Expat$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
@@ -162,6 +181,80 @@ awk '/^License: Expat$/ { text = ""; next } { text = text $0 "\n" } END { printf
 diff -u <(sed 1,4d LICENSE) "$work/licence" || fail "the copyright file's licence is not LICENSE"
 grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' LICENSE)" packaging/copyright \
     || fail "packaging/copyright names other holders than LICENSE"
+
+# The packages for ARM boards, made by the same script from cross builds
+# (each twice, and the same bytes both times), hold what the machine's own
+# holds, with the same fields but for the architecture and what
+# dpkg-shlibdeps found: each dependency is the package of that architecture
+# that holds a library the programs need, by its plain name, as a board
+# installs it. Their programs are that architecture's, start with its dynamic
+# loader, are hardened alike, pass a pedantic lintian, and run on the example
+# under qemu-user as the tested programs do.
+echo "== ${ports[*]} packages, each built twice"
+declare -A maker
+for arch in "${ports[@]}"; do
+    bash tests/package_twice.sh "$work/twice-$arch" --toolchain "cmake/${triple[$arch]}.toolchain.cmake" \
+        --arch "$arch" > "$work/$arch.log" 2>&1 &
+    maker[$arch]=$!
+done
+declare -A elf=([arm64]="ELF64 AArch64" [armhf]="ELF32 ARM")
+declare -A loader=([arm64]=/lib/ld-linux-aarch64.so.1 [armhf]=/lib/ld-linux-armhf.so.3)
+control_fields() {
+    dpkg-deb -I "$1" control | grep -Ev '^(Architecture|Depends|Installed-Size):'
+}
+file_list() {
+    dpkg-deb -c "$1" | awk '{ print $1, $2, $6 }'
+}
+for arch in "${ports[@]}"; do
+    wait "${maker[$arch]}" || { cat "$work/$arch.log"; fail "the $arch package"; }
+    port_deb=$(tail -n 1 "$work/$arch.log")
+    [ "$(basename "$port_deb")" = "${package}_${version}_$arch.deb" ] || fail "file name $(basename "$port_deb")"
+    [ "$(dpkg-deb -f "$port_deb" Architecture)" = "$arch" ] || fail "$arch package: architecture $(dpkg-deb -f "$port_deb" Architecture)"
+    diff -u <(control_fields "$deb") <(control_fields "$port_deb") || fail "$arch package: other fields"
+    diff -u <(file_list "$deb") <(file_list "$port_deb") || fail "$arch package: other files"
+
+    unpacked=$work/unpacked-$arch
+    mkdir -p "$unpacked"
+    dpkg-deb -x "$port_deb" "$unpacked"
+    multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2> /dev/null)
+    owners=()
+    for tool in tolvane quillet; do
+        binary=$unpacked/usr/bin/$tool
+        read -r class machine <<< "${elf[$arch]}"
+        header=$(readelf -h "$binary")
+        [[ $header =~ Class:\ +$class ]] && [[ $header =~ Machine:\ +$machine$'\n' ]] \
+            || fail "$arch package: $tool is not $class $machine"
+        if [ "$arch" = armhf ]; then
+            [[ $header == *"hard-float ABI"* ]] || fail "armhf package: $tool is not hard-float"
+        fi
+        [[ $(readelf -l "$binary") == *"interpreter: ${loader[$arch]}]"* ]] \
+            || fail "$arch package: $tool does not start with ${loader[$arch]}"
+        for library in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+            owner=
+            for path in "/lib/$multiarch/$library" "/usr/lib/$multiarch/$library"; do
+                owner=$(dpkg -S "$path" 2> /dev/null | cut -d : -f 1) && break
+            done
+            [ -n "$owner" ] || fail "$arch package: no package of $arch holds $library"
+            owners+=("$owner")
+        done
+    done
+    expected=$(printf '%s\n' "${owners[@]}" | sort -u)
+    depends=$(dpkg-deb -f "$port_deb" Depends)
+    named=$(printf '%s\n' "$depends" | tr ',' '\n' | sed -E 's/^ *([^ ]+) \(>= [0-9][^)]*\)$/\1/' | sort -u)
+    [ "$named" = "$expected" ] || fail "$arch package: depends on $depends, its programs need $(echo $expected)"
+    check_hardening "$unpacked"
+    tags=$(lintian --pedantic -I "$port_deb" 2> /dev/null) || fail "lintian failed on the $arch package: $tags"
+    [ -z "$tags" ] || fail "lintian reports on the $arch package: $tags"
+    # The emulator as the toolchain gives it, from the package's build.
+    mapfile -t emulator < <(sed -n 's/^CROSS_EMULATOR:INTERNAL=//p' \
+        "$(dirname "$(dirname "$port_deb")")/CMakeCache.txt" | tr ';' '\n')
+    [ ${#emulator[@]} -gt 0 ] || fail "the $arch package's build has no emulator"
+    for tool in tolvane quillet; do
+        bash tests/e2e/run_case.sh "$root/tests/e2e/$tool/shipped-example" "$unpacked/usr/bin/$tool" \
+            "${emulator[@]}" > /dev/null || fail "the $arch package's $tool on examples/velmar.prefs"
+    done
+    echo "$(basename "$port_deb"): Depends: $depends"
+done
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "== installing the package needs root: skipped"

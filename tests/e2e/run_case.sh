@@ -7,7 +7,11 @@
 #
 # WRAPPER, when given, runs the tool (an emulator such as wine, or
 # valgrind). With E2E_CRLF_STDOUT=1 in the environment (a Windows build) the
-# tool's standard output is read with CR LF as LF. A case folder holds:
+# tool's standard output is read with CR LF as LF. With E2E_KEEP_DIR set, the
+# working folder as the run left it (its standard output in .stdout, its exit
+# status in .status, the header's time line as "; @TIME@") is kept in
+# E2E_KEEP_DIR/TOOL/CASE, so two builds' runs can be compared whole.
+# A case folder holds:
 #   args      the arguments, one a line (an empty line is an empty argument)
 #   in/       files copied into the working folder before the run
 #   setup     a bash script run in the working folder before the tool
@@ -161,6 +165,15 @@ if [ -f "$case_dir/rows" ]; then
     done 3< "$case_dir/rows"
 else
     run_once
+fi
+
+if [ -n "${E2E_KEEP_DIR:-}" ]; then
+    keep="$E2E_KEEP_DIR/$(basename "$tool" .exe)/$(basename "$case_dir")"
+    rm -rf "$keep" && mkdir -p "$keep"
+    rm -f "$work/.stdout.lf" "$work/.normalized"
+    printf '%s\n' "$status" > "$work/.status"
+    cp -R "$work/." "$keep/"
+    find "$keep" -type f -exec sed -E -i "2s/$time_line/; @TIME@/" {} +
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Builds the tools for the other Linux systems sysops run, with Debian's
+# cross compilers, and runs the whole test suite on each under qemu-user:
+# every unit test and every end-to-end case.
+#   arm64   64-bit ARM (Raspberry Pi 3 and later, ARM servers)
+#   armhf   32-bit ARM with hardware floating point (Raspberry Pi 2 and later)
+#   s390x   64-bit big-endian: shows that no code assumes a byte order
+# Then each build's output is compared byte for byte with the native build's:
+# on every end-to-end case, on the shipped example and on a generated
+# configuration of a 2,000-area hub. Warnings are errors in every build.
+# Installs what it needs with apt-get when it is missing (tests/need.sh).
+#
+# JOBS in the environment caps the parallel jobs (default: every core).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+targets=(arm64 armhf s390x)
+declare -A triple=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf [s390x]=s390x-linux-gnu)
+declare -A qemu=([arm64]=qemu-aarch64 [armhf]=qemu-arm [s390x]=qemu-s390x)
+
+fail() {
+    printf 'FAIL: %s\n' "$*" >&2
+    exit 1
+}
+
+source tests/need.sh
+need_build_tools
+need googletest "GoogleTest" googletest_found
+for t in "${targets[@]}"; do
+    need "g++-${triple[$t]}" "the C++ cross compiler for $t" have "${triple[$t]}-g++"
+done
+have_all() {
+    local program
+    for program in "$@"; do
+        command -v "$program" || return 1
+    done
+}
+need qemu-user "qemu-user, to run the targets' programs" have_all "${qemu[@]}"
+need_install
+
+echo "== native build (the outputs to compare with)"
+cmake --preset native -DTOOLS_WERROR=ON > /dev/null
+cmake --build --preset native -j "$jobs"
+
+# The three builds share nothing but the sources, so they run side by side,
+# each with its share of the jobs; a failing one shows its log. The test
+# wrapper is taken from the toolchain afresh, not from an older configure.
+echo "== ${targets[*]} builds"
+mkdir -p build
+share=$(( (jobs + ${#targets[@]} - 1) / ${#targets[@]} ))
+declare -A builder
+for t in "${targets[@]}"; do
+    { cmake --preset "$t" -DTOOLS_WERROR=ON -UTOOLS_TEST_WRAPPER && cmake --build --preset "$t" -j "$share"; } > "build/$t.log" 2>&1 &
+    builder[$t]=$!
+done
+for t in "${targets[@]}"; do
+    if ! wait "${builder[$t]}"; then
+        cat "build/$t.log" >&2
+        fail "the $t build"
+    fi
+done
+
+# The programs are the target's, not the machine's: were they the machine's,
+# the emulator would prove nothing.
+declare -A machine=([arm64]=AArch64 [armhf]=ARM [s390x]="IBM S/390")
+for t in "${targets[@]}"; do
+    for program in tolvane quillet unit_tests make_prefs; do
+        readelf -h "build/$t/$program" | grep -Eq "Machine: +${machine[$t]}\$" \
+            || fail "build/$t/$program is not an ${machine[$t]} program"
+    done
+    # A 32-bit build asks for the time in 64 bits, so it stays right past 2038.
+    if readelf -h "build/$t/tolvane" | grep -Eq 'Class: +ELF32$'; then
+        readelf --dyn-syms -W "build/$t/tolvane" | grep -q ' __time64@' \
+            || fail "build/$t/tolvane asks for the time in 32 bits"
+    fi
+done
+
+# The command that runs the target's programs, the toolchain's emulator, one
+# word a line.
+emulator() {
+    sed -n 's/^CROSS_EMULATOR:INTERNAL=//p' "build/$1/CMakeCache.txt" | tr ';' '\n'
+}
+
+# The end-to-end runs keep their working folders, to be compared below.
+compare=build/ports-compare
+rm -rf "$compare"
+E2E_KEEP_DIR="$PWD/$compare/e2e/native" ctest --preset native -j "$jobs" -R '^e2e\.' > /dev/null \
+    || fail "the native end-to-end cases (run tests/run_all.sh)"
+for t in "${targets[@]}"; do
+    echo "== $t tests (under $(emulator "$t" | tr '\n' ' '))"
+    E2E_KEEP_DIR="$PWD/$compare/e2e/$t" ctest --preset "$t" -j "$jobs"
+done
+
+# Every case of both tools ran and was kept.
+for tool in tolvane quillet; do
+    cases=$(find "tests/e2e/$tool" -mindepth 1 -maxdepth 1 -type d ! -exec test -e '{}/windows-only' ';' -print | wc -l)
+    kept=$(find "$compare/e2e/native/$tool" -mindepth 1 -maxdepth 1 -type d | wc -l)
+    [ "$cases" -gt 0 ] && [ "$kept" = "$cases" ] \
+        || fail "$kept of the $cases $tool cases were kept"
+done
+
+# Both tools, with and without their options, on the shipped example and on
+# the generated hub: each build's bytes, its standard output and status.
+# Tolvane's second line is the time of the run.
+hub="$compare/hub.prefs"
+build/native/make_prefs 1 2000 "$hub"
+run_tools() {
+    local bin=$1 out=$2
+    shift 2
+    local name config
+    mkdir -p "$out"
+    "$@" "$bin/make_prefs" 1 2000 "$out/hub.prefs" > /dev/null
+    for config in examples/velmar.prefs "$hub"; do
+        name=$(basename "$config" .prefs)
+        mkdir -p "$out/$name"
+        while read -r run tool output options; do
+            # shellcheck disable=SC2086 # the options are words
+            "$@" "$bin/$tool" "$config" "$out/$name/$output" $options \
+                > "$out/$name/$run.stdout" && status=0 || status=$?
+            echo "$status" > "$out/$name/$run.status"
+        done <<'EOF'
+tolvane tolvane areas.bbs
+tolvane-ab tolvane areas-ab.bbs GROUP ab
+quillet quillet forwards
+quillet-ab quillet forwards-ab GROUP AB NODESC
+EOF
+        sed -i 2d "$out/$name/areas.bbs" "$out/$name/areas-ab.bbs"
+    done
+}
+run_tools build/native "$compare/runs/native"
+for t in "${targets[@]}"; do
+    mapfile -t wrapper < <(emulator "$t")
+    [ ${#wrapper[@]} -gt 0 ] || fail "build/$t has no emulator"
+    run_tools "build/$t" "$compare/runs/$t" "${wrapper[@]}"
+done
+
+echo "== outputs compared with the native build's"
+for t in "${targets[@]}"; do
+    for part in e2e runs; do
+        if ! diff -r "$compare/$part/native" "$compare/$part/$t" > "$compare/$t-$part.diff"; then
+            head -n 40 "$compare/$t-$part.diff" >&2
+            fail "$t writes other bytes than the native build ($compare/$t-$part.diff)"
+        fi
+    done
+    echo "$t: the same bytes"
+done
