@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "short_copy.h"
 
 std::int32_t write_error = 0;
 
@@ -290,14 +289,11 @@ static std::int32_t read_line_slowly(FileHandle file, char* buffer, std::int32_t
 }
 
 // Takes the line [from, lf] that lies whole in the block into `buffer`.
-static HOT_INLINE std::int32_t take_line(ReadAhead* ra, std::size_t start, const char* from, const char* lf,
-                                         char* buffer)
+static std::int32_t take_line(ReadAhead* ra, std::size_t start, const char* from, const char* lf,
+                             char* buffer)
 {
     std::size_t count = static_cast<std::size_t>(lf - from) + 1;
-    if (count <= SHORT_COPY_MAX)
-        copy_short(buffer, from, count);
-    else
-        std::memcpy(buffer, from, count);
+    std::memcpy(buffer, from, count);
     buffer[count] = '\0';
     ra->start = start + count;
     if (count >= 2 && buffer[count - 2] == '\r')
