@@ -98,33 +98,20 @@ static void start_area(FileHandle out, std::int32_t* pos)
     append_field_sized(out_line, &out_length, OUT_LINE_SIZE, area_tag, tag_length);
 }
 
-// While a blank and a whole field still fit, an entry is taken straight into
-// the line behind a blank, and the blank is put in once the entry is there;
-// near the line's end it goes through `token` and is left out when it does
-// not fit whole.
+// Each entry follows a blank, its leading '!' or '%' dropped; an entry that
+// does not fit whole is left out whole.
 static void add_exports(std::int32_t* pos)
 {
     if (out_line[0] == '\0')
         return;
     std::size_t length;
-    for (;;) {
-        bool in_place = OUT_LINE_SIZE - 1 - out_length >= FIELD_LIMIT;
-        char* entry = in_place ? out_line + out_length + 1 : token;
-        if (!next_token_sized(entry, prefs_line, FIELD_LIMIT, pos, &length))
-            return;
+    while (next_token_sized(token, prefs_line, FIELD_LIMIT, pos, &length)) {
+        const char* entry = token;
         if (entry[0] == '!' || entry[0] == '%') {
-            if (in_place)
-                std::memmove(entry, entry + 1, length);
-            else
-                ++entry;
+            ++entry;
             --length;
         }
-        if (in_place) {
-            out_line[out_length] = ' ';
-            out_length += 1 + length;
-        } else {
-            append_field_sized(out_line, &out_length, OUT_LINE_SIZE, entry, length);
-        }
+        append_field_sized(out_line, &out_length, OUT_LINE_SIZE, entry, length);
     }
 }
 
