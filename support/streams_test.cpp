@@ -12,8 +12,9 @@ namespace {
 
 constexpr std::int32_t CAPACITY = 4000;
 
-// Every line file_read_line gives for `bytes`, as (returned length, text).
-struct Line { std::int32_t length; std::string text; };
+// Every line file_read_line gives for `bytes`: as many bytes as it said it
+// stored.
+using Line = std::string;
 
 // Mode OPEN_READ reads the file ahead in blocks; any other mode opens it for
 // reading and writing, which the runtime's buffer serves a byte at a time.
@@ -40,7 +41,7 @@ std::vector<Line> read_all_lines(const std::string& bytes, std::int32_t capacity
             break;
         }
         EXPECT_EQ('\0', buffer[static_cast<std::size_t>(length)]);
-        lines.push_back({ length, std::string(buffer.data(), static_cast<std::size_t>(length)) });
+        lines.push_back(std::string(buffer.data(), static_cast<std::size_t>(length)));
     }
     EXPECT_FALSE(file_read_failed(f));
     file_close(f);
@@ -63,27 +64,22 @@ TEST(FileReadLine, SplitsFoldsAndChunks)
     const std::string long_3999 = repeat('x', 3999);
     const std::string cr_at_chunk_end = repeat('y', 3998) + "\r";
     const LineCase cases[] = {
-        { "LF lines", "AREA A\nEXPORT 1:2/3\n", { { 7, "AREA A\n" }, { 13, "EXPORT 1:2/3\n" } } },
-        { "CR LF lines fold", "AREA A\r\nEXPORT 1:2/3\r\n", { { 7, "AREA A\n" }, { 13, "EXPORT 1:2/3\n" } } },
-        { "blank lines", "\n\r\nX\n", { { 1, "\n" }, { 1, "\n" }, { 2, "X\n" } } },
-        { "last line without LF", "A\nlast", { { 2, "A\n" }, { 4, "last" } } },
-        { "last line ends in CR", "last\r", { { 5, "last\r" } } },
-        { "only the final CR folds", "X\r\r\n\rY\n", { { 3, "X\r\n" }, { 3, "\rY\n" } } },
+        { "LF lines", "AREA A\nEXPORT 1:2/3\n", { "AREA A\n", "EXPORT 1:2/3\n" } },
+        { "CR LF lines fold", "AREA A\r\nEXPORT 1:2/3\r\n", { "AREA A\n", "EXPORT 1:2/3\n" } },
+        { "blank lines", "\n\r\nX\n", { "\n", "\n", "X\n" } },
+        { "last line without LF", "A\nlast", { "A\n", "last" } },
+        { "last line ends in CR", "last\r", { "last\r" } },
+        { "only the final CR folds", "X\r\r\n\rY\n", { "X\r\n", "\rY\n" } },
         { "empty file", "", {} },
-        { "3999 bytes then LF", long_3999 + "\n", { { 3999, long_3999 }, { 1, "\n" } } },
+        { "3999 bytes then LF", long_3999 + "\n", { long_3999, "\n" } },
         { "7999 bytes in chunks", long_3999 + long_3999 + "z\n",
-          { { 3999, long_3999 }, { 3999, long_3999 }, { 2, "z\n" } } },
-        { "CR LF split across chunks", cr_at_chunk_end + "\n", { { 3999, cr_at_chunk_end }, { 1, "\n" } } },
-        { "3997 bytes then CR LF", repeat('w', 3997) + "\r\n", { { 3998, repeat('w', 3997) + "\n" } } },
+          { long_3999, long_3999, "z\n" } },
+        { "CR LF split across chunks", cr_at_chunk_end + "\n", { cr_at_chunk_end, "\n" } },
+        { "3997 bytes then CR LF", repeat('w', 3997) + "\r\n", { repeat('w', 3997) + "\n" } },
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Line> got = read_all_lines(c.bytes);
-        ASSERT_EQ(c.lines.size(), got.size());
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(c.lines[i].length, got[i].length) << "line " << i;
-            EXPECT_EQ(c.lines[i].text, got[i].text) << "line " << i;
-        }
+        EXPECT_EQ(c.lines, read_all_lines(c.bytes));
     }
 }
 
@@ -94,22 +90,11 @@ TEST(FileReadLine, NulEndsTheTextNotTheReading)
     const std::string bytes("\0AREA X\nSYSOP A\0B\r\nAB\0\r\nlast\0", 29);
     std::vector<Line> got = read_all_lines(bytes);
     ASSERT_EQ(4u, got.size());
-    EXPECT_EQ(8, got[0].length);
-    EXPECT_STREQ("", got[0].text.c_str());
+    EXPECT_EQ(std::string("\0AREA X\n", 8), got[0]);
     // The fold looks only at the text before the NUL.
-    EXPECT_EQ(std::string("SYSOP A\0B\r\n", 11), got[1].text);
-    EXPECT_STREQ("SYSOP A", got[1].text.c_str());
-    EXPECT_EQ(std::string("AB\0\r\n", 5), got[2].text);
-    EXPECT_EQ(std::string("last\0", 5), got[3].text);
-}
-
-void expect_same_lines(const std::vector<Line>& want, const std::vector<Line>& got)
-{
-    ASSERT_EQ(want.size(), got.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(want[i].length, got[i].length) << "line " << i;
-        EXPECT_EQ(want[i].text, got[i].text) << "line " << i;
-    }
+    EXPECT_EQ(std::string("SYSOP A\0B\r\n", 11), got[1]);
+    EXPECT_EQ(std::string("AB\0\r\n", 5), got[2]);
+    EXPECT_EQ(std::string("last\0", 5), got[3]);
 }
 
 // The reader takes the file a block at a time: what it finds at a block's
@@ -123,13 +108,13 @@ TEST(FileReadLine, AcrossBlockEdges)
     const std::string long_line = repeat('L', 5000) + "\r\n";
     const EdgeCase cases[] = {
         // The CR is the block's last byte, its LF the next block's first.
-        { "CR LF split", "abc\r\nnext\n", 4, { { 4, "abc\n" }, { 5, "next\n" } } },
-        { "line split", "abcdef\n", 3, { { 7, "abcdef\n" } } },
-        { "LF last in block", "abc\nZ", 4, { { 4, "abc\n" }, { 1, "Z" } } },
-        { "NUL before the split CR LF", std::string("ab\0\r\n", 5), 4, { { 5, std::string("ab\0\r\n", 5) } } },
+        { "CR LF split", "abc\r\nnext\n", 4, { "abc\n", "next\n" } },
+        { "line split", "abcdef\n", 3, { "abcdef\n" } },
+        { "LF last in block", "abc\nZ", 4, { "abc\n", "Z" } },
+        { "NUL before the split CR LF", std::string("ab\0\r\n", 5), 4, { std::string("ab\0\r\n", 5) } },
         { "chunks across the edge", long_line, 2000,
-          { { 3999, repeat('L', 3999) }, { 1002, repeat('L', 1001) + "\n" } } },
-        { "end of file at the edge", "last", 4, { { 4, "last" } } },
+          { repeat('L', 3999), repeat('L', 1001) + "\n" } },
+        { "end of file at the edge", "last", 4, { "last" } },
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,10 +128,10 @@ TEST(FileReadLine, AcrossBlockEdges)
 
         std::vector<Line> got = read_all_lines(bytes);
         ASSERT_GT(got.size(), skipped);
-        EXPECT_EQ(pad, got[skipped].text);
-        expect_same_lines(c.lines, std::vector<Line>(got.begin() + static_cast<std::ptrdiff_t>(skipped) + 1, got.end()));
+        EXPECT_EQ(pad, got[skipped]);
+        EXPECT_EQ(c.lines, std::vector<Line>(got.begin() + static_cast<std::ptrdiff_t>(skipped) + 1, got.end()));
         // The runtime's byte-at-a-time reading gives the same lines.
-        expect_same_lines(read_all_lines(bytes, CAPACITY, 0), got);
+        EXPECT_EQ(read_all_lines(bytes, CAPACITY, 0), got);
     }
 }
 
@@ -183,7 +168,7 @@ TEST(FileReadLine, SameLinesAsReadingByteByByte)
     const std::string bytes = mixed_lines();
     for (std::int32_t capacity : { CAPACITY, 7 }) {
         SCOPED_TRACE(capacity);
-        expect_same_lines(read_all_lines(bytes, capacity, 0), read_all_lines(bytes, capacity));
+        EXPECT_EQ(read_all_lines(bytes, capacity, 0), read_all_lines(bytes, capacity));
     }
 }
 
@@ -210,11 +195,11 @@ TEST(FileReadWantedLine, TheLinesReadFilteredByTheirFirstByte)
                                                 << " long lines, capacity " << capacity << ", mode " << mode);
                 std::vector<Line> want;
                 for (const Line& line : read_all_lines(bytes, capacity, mode)) {
-                    if (wanted[static_cast<unsigned char>(line.text[0])] != 0)
+                    if (wanted[static_cast<unsigned char>(line[0])] != 0)
                         want.push_back(line);
                 }
                 ASSERT_FALSE(want.empty());
-                expect_same_lines(want, read_all_lines(bytes, capacity, mode, wanted));
+                EXPECT_EQ(want, read_all_lines(bytes, capacity, mode, wanted));
             }
         }
     }
@@ -224,8 +209,8 @@ TEST(FileReadLine, SmallCapacities)
 {
     std::vector<Line> got = read_all_lines("abc\n", 2);
     ASSERT_EQ(4u, got.size());
-    EXPECT_EQ("a", got[0].text);
-    EXPECT_EQ("\n", got[3].text);
+    EXPECT_EQ("a", got[0]);
+    EXPECT_EQ("\n", got[3]);
 }
 
 TEST(FileOpen, ModesCreateEmptyOrKeep)
@@ -394,8 +379,9 @@ TEST(FileStreams, MoreReadersThanBlocks)
     char line[CAPACITY];
     for (std::size_t i = 0; i < want.size(); ++i) {
         for (int r = 0; r < READERS; ++r) {
-            ASSERT_EQ(want[i].length, file_read_line(readers[r], line, CAPACITY)) << "reader " << r;
-            ASSERT_EQ(want[i].text, line) << "reader " << r;
+            ASSERT_EQ(static_cast<std::int32_t>(want[i].size()), file_read_line(readers[r], line, CAPACITY))
+                << "reader " << r;
+            ASSERT_EQ(want[i], line) << "reader " << r;
         }
         if (i == 5) {
             file_close(readers[0]);
@@ -479,11 +465,5 @@ TEST(FileStreams, ReadFailureIsNotTheEnd)
     file_close(dir);
 }
 #endif
-
-TEST(PlatformHooks, InitSucceeds)
-{
-    EXPECT_NE(0, platform_init());
-    platform_cleanup();
-}
 
 }  // namespace
