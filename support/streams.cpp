@@ -290,7 +290,7 @@ static std::int32_t read_line_slowly(FileHandle file, char* buffer, std::int32_t
 
 // Takes the line [from, lf] that lies whole in the block into `buffer`.
 static std::int32_t take_line(ReadAhead* ra, std::size_t start, const char* from, const char* lf,
-                             char* buffer)
+                              char* buffer)
 {
     std::size_t count = static_cast<std::size_t>(lf - from) + 1;
     std::memcpy(buffer, from, count);
