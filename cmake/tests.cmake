@@ -26,6 +26,7 @@ set(TOOLS_TEST_WRAPPER "${CMAKE_CROSSCOMPILING_EMULATOR}" CACHE STRING
 
 add_executable(unit_tests
   support/command_line_test.cpp
+  support/file_identity_test.cpp
   support/lists_test.cpp
   support/memory_test.cpp
   support/paths_test.cpp

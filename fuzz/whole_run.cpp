@@ -56,6 +56,14 @@ static bool exists(const char* path)
     return stat(path, &info) == 0;
 }
 
+static bool same_regular_file(const char* a, const char* b)
+{
+    struct stat info_a;
+    struct stat info_b;
+    return stat(a, &info_a) == 0 && stat(b, &info_b) == 0 && S_ISREG(info_a.st_mode)
+        && info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
+}
+
 static OutputLines split_lines(const std::string& text)
 {
     OutputLines lines;
@@ -96,12 +104,14 @@ static Expected expected_run(const ToolShape* tool, const ArgEntry* args, int pa
         return { 10, tool->no_output_message, false };
     if (!exists(config))
         return { 10, format_message("Failed to open", config, " for reading"), false };
+    // The configuration is never a pipe here: a folder is the only one that
+    // cannot be read, and that shows before the output is opened.
+    if (is_directory(config))
+        return { 10, format_message("Failed to read", config, ""), false };
+    if (same_regular_file(config, output))
+        return { 10, format_message("Failed to open", output, " for writing: it is the velmar.prefs file"), false };
     if (output[0] == '\0' || is_directory(output))
         return { 10, format_message("Failed to open", output, " for writing"), false };
-    // The disk never fills here and the configuration is never a pipe: a
-    // folder is the only configuration that cannot be read.
-    if (is_directory(config))
-        return { 10, format_message("Failed to read", config, ""), true };
     return { 0, "", true };
 }
 
@@ -178,12 +188,10 @@ int fuzz_whole_run(const ToolShape* tool, const std::uint8_t* data, std::size_t 
         FUZZ_CHECK(read_whole_file(output, &written));
         FUZZ_CHECK(written == SENTINEL);
     }
-    // The configuration is only ever read.
-    if (!(output_is_config && expected.output_opened)) {
-        std::string kept;
-        FUZZ_CHECK(read_whole_file(config_path.c_str(), &kept));
-        FUZZ_CHECK(kept.size() == config_size && std::memcmp(kept.data(), config_bytes, config_size) == 0);
-    }
+    // The configuration is only ever read, even when the output names it.
+    std::string kept;
+    FUZZ_CHECK(read_whole_file(config_path.c_str(), &kept));
+    FUZZ_CHECK(kept.size() == config_size && std::memcmp(kept.data(), config_bytes, config_size) == 0);
     if (status == 0 && !help) {
         FUZZ_CHECK(read_whole_file(output, &written));
         FUZZ_CHECK(std::memchr(written.data(), '\0', written.size()) == NULL);
@@ -191,9 +199,8 @@ int fuzz_whole_run(const ToolShape* tool, const std::uint8_t* data, std::size_t 
         tool->check_output(split_lines(written), args.data());
     }
     // A run starts from a fresh state: the same run again, straight after,
-    // writes the same bytes (the time aside). Not when it wrote over its
-    // own configuration, which the second run would then read.
-    if (status == 0 && !help && !output_is_config) {
+    // writes the same bytes (the time aside).
+    if (status == 0 && !help) {
         OutputLines lines = split_lines(written);
         capture_stdout_begin();
         FUZZ_CHECK(tool->run(argc, argv.data()) == 0);

@@ -115,12 +115,19 @@ static void reset_state()
     out_length = 0;
 }
 
+static const ExportTool QUILLET = {
+    "Quillet",
+    "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n",
+    "No output forwards file specified\n",
+    0,
+};
+
 int run_quillet(int argc, const char* const* argv)
 {
     reset_state();
     ExportRun run;
     int status;
-    if (!begin_export(&run, arg_template, argc, argv, "No output forwards file specified\n", &status))
+    if (!begin_export(&run, &QUILLET, arg_template, argc, argv, &status))
         return status;
     read_areas(run.prefs, run.out);
     return end_export(&run);

@@ -1,6 +1,11 @@
 #include "command_line.h"
 
 #include <cstdio>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "text.h"
 
@@ -62,4 +67,40 @@ void print_arg_help(const ArgEntry* args)
             std::printf("%s\n", entry->name);
     }
     std::printf("\n");
+}
+
+static const char* skip_blanks(const char* at)
+{
+    while (*at == ' ' || *at == '\t')
+        ++at;
+    return at;
+}
+
+int typed_alone(const char* command_line, const char* word)
+{
+    const char* at = command_line;
+    if (*at == '"') {
+        at = std::strchr(at + 1, '"');
+        if (at == NULL)
+            return 0;
+        ++at;
+    } else {
+        while (*at != '\0' && *at != ' ' && *at != '\t')
+            ++at;
+    }
+    at = skip_blanks(at);
+    std::size_t length = std::strlen(word);
+    if (std::strncmp(at, word, length) != 0)
+        return 0;
+    return *skip_blanks(at + length) == '\0';
+}
+
+int process_typed_alone(const char* word)
+{
+#if defined(_WIN32)
+    return typed_alone(GetCommandLineA(), word);
+#else
+    (void)word;
+    return 0;
+#endif
 }

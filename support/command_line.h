@@ -43,6 +43,19 @@ int parse_args(ArgEntry* args, int argc, const char* const* argv);
 // between the heading "\nAvailable arguments:\n\n" and a closing "\n".
 void print_arg_help(const ArgEntry* args);
 
+// 1 when `command_line`, a command line as Windows hands it to a program, is
+// the program's name and then `word` alone, unquoted, with nothing but blanks
+// or tabs around it. The name is taken as the Windows runtime takes it: up to
+// the closing quote when it starts with one, else up to a blank or tab.
+int typed_alone(const char* command_line, const char* word);
+
+// typed_alone for the process's own command line on Windows, whose runtime
+// expands wildcards in the arguments before main sees them: a "/?" typed
+// alone at a drive's root comes to main as the names of the one-letter
+// files there. Elsewhere 0: the shell has already made the arguments what
+// main gets.
+int process_typed_alone(const char* word);
+
 // The string an ARG_STRING entry was given, or NULL when it was not given.
 inline const char* arg_text(const ArgEntry& entry)
 {

@@ -146,4 +146,28 @@ TEST(PrintArgHelp, ListsNamedEntriesOnly)
     EXPECT_EQ("\nAvailable arguments:\n\n\n", testing::internal::GetCapturedStdout());
 }
 
+// The command line as Windows hands it over, before the runtime splits it
+// and expands its wildcards.
+TEST(TypedAlone, TheWordAloneAfterTheProgramName)
+{
+    struct TypedCase { const char* command_line; int alone; };
+    const TypedCase cases[] = {
+        { "tolvane /?", 1 },
+        { "tolvane.exe\t/?  \t", 1 },
+        { "\"C:\\Program Files\\tolvane.exe\" /?", 1 },
+        { "\"C:\\sys op\\tolvane.exe\"/?", 1 },
+        { "tolvane", 0 },
+        { "tolvane /? areas.bbs", 0 },
+        { "tolvane velmar.prefs /?", 0 },
+        { "tolvane /?x", 0 },
+        { "tolvane \"/?\"", 0 },
+        { "\"tolvane /?", 0 },
+        { "/?", 0 },
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.command_line);
+        EXPECT_EQ(c.alone, typed_alone(c.command_line, "/?"));
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "exit_status.h"
+#include "file_identity.h"
 #include "text.h"
 #include "tokens.h"
 
@@ -12,8 +13,40 @@ static char area_block[AREA_BLOCK_SIZE];
 static std::size_t area_block_used = 0;
 static FileHandle area_block_out = NULL;
 
-int begin_export(ExportRun* run, ArgEntry* args, int argc, const char* const* argv,
-                 const char* no_output_message, int* status)
+// The one argument of a run that has only one, or NULL. A "/?" typed alone
+// counts even when the Windows start-up has turned it into file names.
+static const char* lone_argument(int argc, const char* const* argv)
+{
+    if (process_typed_alone("/?"))
+        return "/?";
+    return argc == 2 ? argv[1] : NULL;
+}
+
+// The words that ask for the usage line and the listing when they come alone.
+static const char* const HELP_WORDS[] = { "--help", "-h", "/?", NULL };
+
+static int is_help_word(const char* arg)
+{
+    for (const char* const* word = HELP_WORDS; *word != NULL; ++word) {
+        if (std::strcmp(arg, *word) == 0)
+            return 1;
+    }
+    return 0;
+}
+
+// Ends a run before its output is opened: prints "<what> <path><tail>\n",
+// closes the configuration, cleans up. Returns 10.
+static int fail_before_output(ExportRun* run, const char* what, const char* path, const char* tail)
+{
+    std::printf("%s %s%s\n", what, path, tail);
+    file_close(run->prefs);
+    run->prefs = NULL;
+    platform_cleanup();
+    return EXIT_STATUS_FAILURE;
+}
+
+int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int argc, const char* const* argv,
+                 int* status)
 {
     run->prefs = NULL;
     run->out = NULL;
@@ -27,8 +60,17 @@ int begin_export(ExportRun* run, ArgEntry* args, int argc, const char* const* ar
     if (!platform_init())
         return 0;
 
-    if (argc == 2 && std::strcmp(argv[1], "?") == 0) {
+    const char* lone = lone_argument(argc, argv);
+    if (lone != NULL && (std::strcmp(lone, "?") == 0 || is_help_word(lone))) {
+        if (is_help_word(lone))
+            std::printf("%s", tool->usage);
         print_arg_help(args);
+        platform_cleanup();
+        *status = EXIT_STATUS_SUCCESS;
+        return 0;
+    }
+    if (lone != NULL && std::strcmp(lone, "--version") == 0) {
+        std::printf("%s %s\n", tool->name, TOOLS_VERSION);
         platform_cleanup();
         *status = EXIT_STATUS_SUCCESS;
         return 0;
@@ -46,7 +88,7 @@ int begin_export(ExportRun* run, ArgEntry* args, int argc, const char* const* ar
         return 0;
     }
     if (run->out_path == NULL) {
-        std::printf("%s", no_output_message);
+        std::printf("%s", tool->no_output_message);
         platform_cleanup();
         return 0;
     }
@@ -55,6 +97,26 @@ int begin_export(ExportRun* run, ArgEntry* args, int argc, const char* const* ar
     if (run->prefs == NULL) {
         std::printf("Failed to open %s for reading\n", run->prefs_path);
         platform_cleanup();
+        return 0;
+    }
+    // Whatever can be known of the configuration before the output is
+    // opened, which empties it, is known first: a configuration that fails
+    // from the start never costs the old output.
+    if (file_peek_byte(run->prefs) < 0 && file_read_failed(run->prefs)) {
+        *status = fail_before_output(run, "Failed to read", run->prefs_path, "");
+        return 0;
+    }
+    // A pipe cannot be read twice; the seek itself reports nothing.
+    if (tool->rereads) {
+        file_seek(run->prefs, 0, SEEK_FROM_START);
+        if (file_tell(run->prefs) != 0) {
+            *status = fail_before_output(run, "Failed to rewind", run->prefs_path, "");
+            return 0;
+        }
+    }
+    if (is_same_file(run->prefs, run->out_path)) {
+        *status = fail_before_output(run, "Failed to open", run->out_path,
+                                     " for writing: it is the velmar.prefs file");
         return 0;
     }
     run->out = file_open(run->out_path, OPEN_WRITE);

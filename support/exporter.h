@@ -13,6 +13,12 @@
 #include "streams.h"
 #include "tokens.h"
 
+// The tools' version, "1.0" say: the build hands it to every part from the
+// one place it is written.
+#ifndef TOOLS_VERSION
+#error "TOOLS_VERSION comes from the build"
+#endif
+
 // The two files of a run. The paths point into the process arguments.
 struct ExportRun {
     const char* prefs_path;
@@ -21,17 +27,38 @@ struct ExportRun {
     FileHandle out;
 };
 
+// What a tool tells of itself at the start of a run, and what its reading
+// needs of the configuration.
+struct ExportTool {
+    const char* name;               // "Tolvane": the --version line is the name and TOOLS_VERSION
+    const char* usage;              // the usage line, with its LF, that heads the --help listing
+    const char* no_output_message;  // only the configuration was given
+    int rereads;                    // nonzero: the run reads the configuration twice, so it must rewind
+};
+
 // The start of a run, for a template whose first two entries are the
-// configuration and output paths: the template's values cleared, the process
-// hook, the "?" listing, the
-// parse, the path checks ("No velmar.prefs file specified\n", then
-// `no_output_message`), and the opens (configuration first; the output is
-// not touched when that fails).
-// Returns 1 with both files open. Returns 0 when the run is over, with its
-// exit status in *status: 0 after the listing, 10 after a failure, whose
-// message is printed and whose files are closed.
-int begin_export(ExportRun* run, ArgEntry* args, int argc, const char* const* argv,
-                 const char* no_output_message, int* status);
+// configuration and output paths, up to the two open files:
+// - the template's values cleared and the process hook;
+// - a lone argument that asks for help: "?" prints the listing; "--help",
+//   "-h" and "/?" print the usage line, then the listing; "--version" prints
+//   the name and the version. Anywhere but alone these are arguments like
+//   any other;
+// - the parse, and the path checks ("No velmar.prefs file specified\n",
+//   then the tool's no_output_message);
+// - the configuration opened and read, before the output is touched at all:
+//   a configuration that cannot be opened ("Failed to open %s for
+//   reading\n"), whose first read fails ("Failed to read %s\n"), that cannot
+//   be rewound when the tool rereads it ("Failed to rewind %s\n"), or that is
+//   the very file the output path names ("Failed to open %s for writing: it
+//   is the velmar.prefs file\n", the output path as given) ends the run with
+//   every existing file as it was, and no file created;
+// - the output opened ("Failed to open %s for writing\n").
+// Returns 1 with both files open, the configuration at its start. Returns
+// 0 when the run is over, with its exit status in *status: 0 after a help
+// word, 10 after a failure, whose message is printed and whose files are
+// closed.
+int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int argc, const char* const* argv,
+                 int* status);
 
 // Ends a run after a failure once both files are open: prints "<what> <path>\n"
 // (what is "Failed to read", say), closes both files, cleans up. Returns 10.

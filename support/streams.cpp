@@ -161,6 +161,20 @@ int file_read_byte(FileHandle file)
     return static_cast<unsigned char>(ra->bytes[ra->start++]);
 }
 
+int file_peek_byte(FileHandle file)
+{
+    ReadAhead* ra = find_read_ahead(file);
+    if (ra == NULL) {
+        int c = std::fgetc(file);
+        if (c != EOF)
+            std::ungetc(c, file);
+        return c;
+    }
+    if (ra->start == ra->end && refill(ra) == 0)
+        return -1;
+    return static_cast<unsigned char>(ra->bytes[ra->start]);
+}
+
 std::int32_t file_read(FileHandle file, void* buffer, std::int32_t length)
 {
     if (length <= 0)

@@ -16,9 +16,9 @@
 // - The unformatted writes (file_write_byte, file_write, file_write_text)
 //   record a failure in the sticky flag `write_error` and nowhere else.
 // - file_printf, file_seek and file_close report nothing at all.
-// - file_read_line and file_read_wanted_line return 0 at the end of the
-//   stream and on a read failure alike; file_read_failed tells the two apart
-//   afterwards.
+// - file_read_line and file_read_wanted_line return 0, file_read_byte and
+//   file_peek_byte -1, at the end of the stream and on a read failure alike;
+//   file_read_failed tells the two apart afterwards.
 // - file_close_checked is the close for an output whose failure matters: a
 //   buffered write may fail only when the buffer is flushed, so the stream's
 //   error flag and the close's own result are the only trustworthy record.
@@ -79,6 +79,11 @@ std::int32_t file_tell(FileHandle file);
 
 // The next byte, 0 to 255; -1 at the end of the file or on a read failure.
 int file_read_byte(FileHandle file);
+
+// The next byte as file_read_byte gives it, left in the stream for the next
+// read. On a fresh stream this is the file's first read, and
+// file_read_failed then tells a file that cannot be read from an empty one.
+int file_peek_byte(FileHandle file);
 
 // Reads up to `length` bytes into `buffer`; returns how many it read, fewer
 // than `length` only at the end of the file or on a failure.

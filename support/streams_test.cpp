@@ -358,6 +358,44 @@ TEST(FileStreams, ReadsAfterLinesKeepTheFileOrder)
     file_close(f);
 }
 
+// A peek leaves its byte for the next read, whether a block serves the
+// handle (OPEN_READ) or the runtime does (any other mode), at the start and
+// where a block ends.
+TEST(FileStreams, PeekLeavesTheByteInTheStream)
+{
+    std::string bytes = "AREA A\n" + repeat('x', READ_BLOCK_SIZE) + "\nEND\n";
+    std::string path = scratch_path("peek");
+    write_bytes(path, bytes.data(), bytes.size());
+    std::string empty = scratch_path("empty");
+    write_bytes(empty, "", 0);
+    for (std::int32_t mode : { OPEN_READ, 0 }) {
+        SCOPED_TRACE(mode);
+        FileHandle f = file_open(path.c_str(), mode);
+        ASSERT_TRUE(f != NULL);
+        EXPECT_EQ('A', file_peek_byte(f));
+        EXPECT_EQ('A', file_peek_byte(f));
+        EXPECT_EQ(0, file_tell(f));
+        char line[CAPACITY];
+        EXPECT_EQ(7, file_read_line(f, line, CAPACITY));
+        EXPECT_STREQ("AREA A\n", line);
+        std::vector<char> block(READ_BLOCK_SIZE);
+        ASSERT_EQ(static_cast<std::int32_t>(block.size()), file_read(f, block.data(), static_cast<std::int32_t>(block.size())));
+        EXPECT_EQ('\n', file_peek_byte(f));
+        EXPECT_EQ('\n', file_read_byte(f));
+        EXPECT_EQ(4, file_read_line(f, line, CAPACITY));
+        EXPECT_STREQ("END\n", line);
+        EXPECT_EQ(-1, file_peek_byte(f));
+        EXPECT_FALSE(file_read_failed(f));
+        file_close(f);
+
+        f = file_open(empty.c_str(), mode);
+        ASSERT_TRUE(f != NULL);
+        EXPECT_EQ(-1, file_peek_byte(f));
+        EXPECT_FALSE(file_read_failed(f));
+        file_close(f);
+    }
+}
+
 // More readers than read-ahead blocks: each handle reads its own file
 // position, whether a block serves it or the runtime does, and a block freed
 // by a close starts the next handle afresh.
@@ -461,6 +499,13 @@ TEST(FileStreams, ReadFailureIsNotTheEnd)
     ASSERT_TRUE(dir != NULL);
     char line[CAPACITY];
     EXPECT_EQ(0, file_read_line(dir, line, CAPACITY));
+    EXPECT_TRUE(file_read_failed(dir));
+    file_close(dir);
+
+    // The first read fails as well when it is only a peek.
+    dir = file_open(".", OPEN_READ);
+    ASSERT_TRUE(dir != NULL);
+    EXPECT_EQ(-1, file_peek_byte(dir));
     EXPECT_TRUE(file_read_failed(dir));
     file_close(dir);
 }

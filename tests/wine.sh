@@ -34,4 +34,15 @@ if [ ! -f "$prefix/.ready" ]; then
     exec 9>&-
 fi
 
+# With WINE_DRIVE set to a drive and its colon (t:, say), the working folder
+# is that drive's root for the run: a program started there sees a pattern
+# such as /? match the names in the working folder, as at C:\ on Windows.
+if [ -n "${WINE_DRIVE:-}" ]; then
+    drive="$prefix/dosdevices/$WINE_DRIVE"
+    ln -sfn "$PWD" "$drive"
+    wine "$@"
+    status=$?
+    rm -f "$drive"
+    exit "$status"
+fi
 exec wine "$@"

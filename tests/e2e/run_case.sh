@@ -12,6 +12,10 @@
 #   in/       files copied into the working folder before the run
 #   setup     a bash script run in the working folder before the tool
 #   stdin     fed to the tool through a pipe (else standard input is empty)
+#   stdin-file  the name of a file in the working folder that standard input
+#             is redirected from, as a shell's < does (no pipe)
+#   env       NAME=value lines, added to the environment of the tool and its
+#             wrapper
 #   stdout    the expected standard output (absent: none)
 #   status    the expected exit status (absent: 0)
 #   out/      files the working folder must hold afterwards, byte for byte;
@@ -19,6 +23,9 @@
 #   absent    names that must not exist in the working folder afterwards
 #   check     a bash script run in the working folder afterwards, for what
 #             no fixed bytes can say; the case fails when it fails
+#   rows      makes the case a table: one run per line, each in a fresh
+#             working folder, with @ROW@ in args, stdout and absent standing
+#             for the line
 set -u
 
 case_dir=$1
@@ -26,100 +33,134 @@ tool=$2
 shift 2
 wrapper=("$@")
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 failures=0
 fail() {
-    printf 'FAIL: %s\n' "$*"
+    printf 'FAIL: %s%s\n' "${row:+[$row] }" "$*"
     failures=$((failures + 1))
 }
 
-if [ -d "$case_dir/in" ]; then
-    cp -R "$case_dir/in/." "$work/"
-fi
-args=()
-if [ -f "$case_dir/args" ]; then
-    mapfile -t args < "$case_dir/args"
-fi
+# A case file with @ROW@ standing for the row's text; a case that is no
+# table is used as it stands.
+row=
+rowed() {
+    if [ -f "$case_dir/rows" ]; then
+        local escaped
+        escaped=$(printf '%s' "$row" | sed 's/[\\|&]/\\&/g')
+        sed "s|@ROW@|$escaped|g" "$1"
+    else
+        cat "$1"
+    fi
+}
 
-# Only what the tool or its wrapper needs comes through.
-clean_env=(env -i "PATH=$PATH" "HOME=$work" "LC_ALL=C" "TZ=UTC")
+# Only what the tool or its wrapper needs comes through, and HOME is the
+# working folder.
+clean_vars=("PATH=$PATH" "LC_ALL=C" "TZ=UTC")
 for name in WINEPREFIX WINEDEBUG WINEARCH WINEDLLOVERRIDES ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
     if [ -n "${!name:-}" ]; then
-        clean_env+=("$name=${!name}")
+        clean_vars+=("$name=${!name}")
     fi
 done
+case_vars=()
+if [ -f "$case_dir/env" ]; then
+    mapfile -t case_vars < "$case_dir/env"
+fi
 
-(
-    cd "$work" || exit 99
-    if [ -f "$case_dir/setup" ]; then
-        bash "$case_dir/setup" || exit 98
+work=
+trap 'rm -rf "$work"' EXIT
+run_once() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
+    clean_env=(env -i "${clean_vars[@]}" "HOME=$work" "${case_vars[@]}")
+    if [ -d "$case_dir/in" ]; then
+        cp -R "$case_dir/in/." "$work/"
     fi
-    if [ -f "$case_dir/stdin" ]; then
-        cat "$case_dir/stdin" | "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" > "$work/.stdout"
-    else
-        "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" < /dev/null > "$work/.stdout"
+    args=()
+    if [ -f "$case_dir/args" ]; then
+        mapfile -t args < <(rowed "$case_dir/args")
     fi
-)
-status=$?
 
-expected_status=0
-if [ -f "$case_dir/status" ]; then
-    expected_status=$(cat "$case_dir/status")
-fi
-if [ "$status" != "$expected_status" ]; then
-    fail "exit status $status, expected $expected_status"
-fi
-
-# A Windows console program writes its standard output in text mode: CR LF.
-actual_stdout="$work/.stdout"
-if [ "${E2E_CRLF_STDOUT:-0}" = 1 ]; then
-    sed 's/\r$//' "$work/.stdout" > "$work/.stdout.lf"
-    actual_stdout="$work/.stdout.lf"
-fi
-expected_stdout=/dev/null
-if [ -f "$case_dir/stdout" ]; then
-    expected_stdout="$case_dir/stdout"
-fi
-if ! cmp -s "$expected_stdout" "$actual_stdout"; then
-    fail "standard output differs"
-    diff <(od -An -c "$expected_stdout") <(od -An -c "$actual_stdout") | head -n 20
-fi
-
-# The time line is the runtime's text of the time: weekday, month, day
-# (padded with a blank or, on Windows, a zero), time and year.
-time_line='^; (Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}$'
-if [ -d "$case_dir/out" ]; then
-    while IFS= read -r -d '' expected; do
-        name=${expected#"$case_dir/out/"}
-        actual="$work/$name"
-        if [ ! -f "$actual" ]; then
-            fail "$name was not written"
-            continue
+    (
+        cd "$work" || exit 99
+        if [ -f "$case_dir/setup" ]; then
+            bash "$case_dir/setup" || exit 98
         fi
-        if [ "$(sed -n 2p "$expected")" = "; @TIME@" ]; then
-            sed -E "2s/$time_line/; @TIME@/" "$actual" > "$work/.normalized"
-            actual="$work/.normalized"
+        if [ -f "$case_dir/stdin" ]; then
+            cat "$case_dir/stdin" | "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" > "$work/.stdout"
+        elif [ -f "$case_dir/stdin-file" ]; then
+            "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" < "$(cat "$case_dir/stdin-file")" > "$work/.stdout"
+        else
+            "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" < /dev/null > "$work/.stdout"
         fi
-        if ! cmp -s "$expected" "$actual"; then
-            fail "$name differs"
-            diff <(od -An -c "$expected") <(od -An -c "$actual") | head -n 20
-        fi
-    done < <(find "$case_dir/out" -type f -print0)
-fi
+    )
+    status=$?
 
-if [ -f "$case_dir/absent" ]; then
-    while IFS= read -r name; do
-        if [ -n "$name" ] && [ -e "$work/$name" ]; then
-            fail "$name exists"
-        fi
-    done < "$case_dir/absent"
-fi
-
-if [ -f "$case_dir/check" ]; then
-    if ! (cd "$work" && bash "$case_dir/check"); then
-        fail "check failed"
+    expected_status=0
+    if [ -f "$case_dir/status" ]; then
+        expected_status=$(cat "$case_dir/status")
     fi
+    if [ "$status" != "$expected_status" ]; then
+        fail "exit status $status, expected $expected_status"
+    fi
+
+    # A Windows console program writes its standard output in text mode: CR LF.
+    actual_stdout="$work/.stdout"
+    if [ "${E2E_CRLF_STDOUT:-0}" = 1 ]; then
+        sed 's/\r$//' "$work/.stdout" > "$work/.stdout.lf"
+        actual_stdout="$work/.stdout.lf"
+    fi
+    expected_stdout="$work/.stdout.expected"
+    : > "$expected_stdout"
+    if [ -f "$case_dir/stdout" ]; then
+        rowed "$case_dir/stdout" > "$expected_stdout"
+    fi
+    if ! cmp -s "$expected_stdout" "$actual_stdout"; then
+        fail "standard output differs"
+        diff <(od -An -c "$expected_stdout") <(od -An -c "$actual_stdout") | head -n 20
+    fi
+
+    # The time line is the runtime's text of the time: weekday, month, day
+    # (padded with a blank or, on Windows, a zero), time and year.
+    time_line='^; (Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}$'
+    if [ -d "$case_dir/out" ]; then
+        while IFS= read -r -d '' expected; do
+            name=${expected#"$case_dir/out/"}
+            actual="$work/$name"
+            if [ ! -f "$actual" ]; then
+                fail "$name was not written"
+                continue
+            fi
+            if [ "$(sed -n 2p "$expected")" = "; @TIME@" ]; then
+                sed -E "2s/$time_line/; @TIME@/" "$actual" > "$work/.normalized"
+                actual="$work/.normalized"
+            fi
+            if ! cmp -s "$expected" "$actual"; then
+                fail "$name differs"
+                diff <(od -An -c "$expected") <(od -An -c "$actual") | head -n 20
+            fi
+        done < <(find "$case_dir/out" -type f -print0)
+    fi
+
+    if [ -f "$case_dir/absent" ]; then
+        while IFS= read -r name; do
+            if [ -n "$name" ] && [ -e "$work/$name" ]; then
+                fail "$name exists"
+            fi
+        done < <(rowed "$case_dir/absent")
+    fi
+
+    if [ -f "$case_dir/check" ]; then
+        if ! (cd "$work" && bash "$case_dir/check"); then
+            fail "check failed"
+        fi
+    fi
+    rm -rf "$work"
+}
+
+if [ -f "$case_dir/rows" ]; then
+    while IFS= read -r row <&3; do
+        run_once
+    done 3< "$case_dir/rows"
+else
+    run_once
 fi
 
 if [ "$failures" -ne 0 ]; then

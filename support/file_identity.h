@@ -1,0 +1,20 @@
+// Whether a path names a file that is already open: the same file on the
+// disk, however the path spells it (another folder's way to it, a symbolic
+// or hard link, or on Windows other letter case). Files are compared by
+// identity, never by name: on POSIX the device and inode numbers, on Windows
+// the volume serial number and the file index.
+//
+// Only regular files count: a device, a pipe or a folder is never the same
+// file as anything, so /dev/null given twice, say, is no match.
+#ifndef SUPPORT_FILE_IDENTITY_H
+#define SUPPORT_FILE_IDENTITY_H
+
+#include "streams.h"
+
+// 1 when `path` names the regular file that `open_file` is open on; 0 when
+// it names another file, a file that is not regular, or none at all, and
+// when either identity cannot be read. Opens nothing for writing and
+// changes nothing on the disk.
+int is_same_file(FileHandle open_file, const char* path);
+
+#endif
