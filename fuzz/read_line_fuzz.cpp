@@ -27,6 +27,7 @@ constexpr std::size_t WORD_COUNT = sizeof ALL_WORDS / sizeof ALL_WORDS[0];
 static_assert(WORD_COUNT <= 8, "one bit of byte 1 a word");
 
 static std::string file_path;
+static LineReader reader;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -57,6 +58,7 @@ static std::vector<std::string> read_lines(const char* bytes, std::size_t total,
     std::vector<std::string> lines;
     FileHandle file = file_open(file_path.c_str(), OPEN_READ);
     FUZZ_CHECK(file != NULL);
+    line_reader_start(&reader, file);
     // Exactly `capacity` bytes, none of them a NUL: a byte written past the
     // capacity shows, and so does a missing terminator.
     std::vector<char> filler_buffer(static_cast<std::size_t>(FILLER_CAPACITY));
@@ -66,13 +68,13 @@ static std::vector<std::string> read_lines(const char* bytes, std::size_t total,
         std::vector<char>& buffer = consumed < filler ? filler_buffer : fuzz_buffer;
         const std::int32_t capacity = static_cast<std::int32_t>(buffer.size());
         std::memset(buffer.data(), 0xAA, buffer.size());
-        std::int32_t length = file_read_line(file, buffer.data(), capacity);
+        std::int32_t length = file_read_line(&reader, buffer.data(), capacity);
         FUZZ_CHECK(length >= 0 && length <= capacity - 1);
         FUZZ_CHECK(buffer[static_cast<std::size_t>(length)] == '\0');
         if (length == 0) {
             // Reading never stops before the end, and the end stays the end.
             FUZZ_CHECK(consumed == total);
-            FUZZ_CHECK(file_read_line(file, buffer.data(), capacity) == 0);
+            FUZZ_CHECK(file_read_line(&reader, buffer.data(), capacity) == 0);
             FUZZ_CHECK(buffer[0] == '\0');
             break;
         }
@@ -125,17 +127,18 @@ static void check_wanted_lines(const std::vector<std::string>& lines, std::int32
 {
     FileHandle file = file_open(file_path.c_str(), OPEN_READ);
     FUZZ_CHECK(file != NULL);
+    line_reader_start(&reader, file);
     std::vector<char> buffer(static_cast<std::size_t>(capacity));
     for (const std::string& line : lines) {
         if (wanted[static_cast<unsigned char>(line[0])] == 0)
             continue;
         std::memset(buffer.data(), 0xAA, buffer.size());
-        std::int32_t length = file_read_wanted_line(file, buffer.data(), capacity, wanted);
+        std::int32_t length = file_read_wanted_line(&reader, buffer.data(), capacity, wanted);
         FUZZ_CHECK(length == static_cast<std::int32_t>(line.size()));
         FUZZ_CHECK(std::memcmp(buffer.data(), line.data(), line.size()) == 0);
         FUZZ_CHECK(buffer[line.size()] == '\0');
     }
-    FUZZ_CHECK(file_read_wanted_line(file, buffer.data(), capacity, wanted) == 0);
+    FUZZ_CHECK(file_read_wanted_line(&reader, buffer.data(), capacity, wanted) == 0);
     FUZZ_CHECK(buffer[0] == '\0');
     FUZZ_CHECK(!file_read_failed(file));
     file_close(file);

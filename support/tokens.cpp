@@ -52,15 +52,19 @@ int next_token_sized(char* dest, const char* line, std::uint32_t limit, std::int
     char* to = dest;
     std::size_t room = limit - 1;
     for (; room != 0; --room) {
-        const unsigned char c = *p;
+        unsigned char c = *p;
         if (stops[c] != 0) {
             if (c != '\\')
                 break;
             // A backslash before the LF or the end stands for itself.
-            if (p[1] != '\0' && p[1] != '\n')
+            c = p[1];
+            if (c == '\0' || c == '\n')
+                c = '\\';
+            else
                 ++p;
         }
-        *to++ = static_cast<char>(*p++);
+        *to++ = static_cast<char>(c);
+        ++p;
     }
     *to = '\0';
     // A blank or quote where the copy stopped is stepped over, even when the
