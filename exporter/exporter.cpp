@@ -14,10 +14,14 @@ static LineReader prefs_lines;
 static char out_block[65536];
 static std::size_t out_used = 0;
 
-// The one argument of a run that has only one, or NULL. A "/?" typed alone
-// counts even when the Windows start-up has turned it into file names.
+// The one argument of a run that has only one, or NULL. A "?" or "/?"
+// typed alone counts even when the Windows start-up has turned it into the
+// names of the one-letter files it matches: else "?" in a folder holding
+// two of them would read the first and write over the second.
 static const char* lone_argument(int argc, const char* const* argv)
 {
+    if (process_typed_alone("?"))
+        return "?";
     if (process_typed_alone("/?"))
         return "/?";
     return argc == 2 ? argv[1] : NULL;

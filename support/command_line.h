@@ -50,10 +50,10 @@ void print_arg_help(const ArgEntry* args);
 int typed_alone(const char* command_line, const char* word);
 
 // typed_alone for the process's own command line on Windows, whose runtime
-// expands wildcards in the arguments before main sees them: a "/?" typed
-// alone at a drive's root comes to main as the names of the one-letter
-// files there. Elsewhere 0: the shell has already made the arguments what
-// main gets.
+// expands wildcards in the arguments before main sees them: a "?" typed
+// alone comes to main as the names of the one-letter files in the folder,
+// and a "/?" as those at the drive's root. Elsewhere 0: the shell has
+// already made the arguments what main gets.
 int process_typed_alone(const char* word);
 
 // The string an ARG_STRING entry was given, or NULL when it was not given.
