@@ -24,6 +24,7 @@ const char* const PREFS_PATH = "parse_bench.prefs";
 
 std::int64_t prefs_bytes = 0;
 std::vector<std::string> prefs_lines;
+LineReader reader;
 
 bool prepare()
 {
@@ -36,9 +37,10 @@ bool prepare()
     FileHandle in = file_open(PREFS_PATH, OPEN_READ);
     if (in == NULL)
         return false;
+    line_reader_start(&reader, in);
     char line[LINE_SIZE];
     std::int32_t length;
-    while ((length = file_read_line(in, line, LINE_SIZE)) != 0) {
+    while ((length = file_read_line(&reader, line, LINE_SIZE)) != 0) {
         prefs_bytes += length;
         prefs_lines.emplace_back(line, static_cast<std::size_t>(length));
     }
@@ -55,8 +57,9 @@ void BM_FileReadLine(benchmark::State& state)
             state.SkipWithError("cannot open the configuration");
             break;
         }
+        line_reader_start(&reader, in);
         std::int64_t lines = 0;
-        while (file_read_line(in, line, LINE_SIZE) != 0)
+        while (file_read_line(&reader, line, LINE_SIZE) != 0)
             ++lines;
         file_close(in);
         benchmark::DoNotOptimize(lines);
@@ -78,8 +81,9 @@ void BM_FileReadWantedLine(benchmark::State& state)
             state.SkipWithError("cannot open the configuration");
             break;
         }
+        line_reader_start(&reader, in);
         std::int64_t lines = 0;
-        while (file_read_wanted_line(in, line, LINE_SIZE, keywords.opens) != 0)
+        while (file_read_wanted_line(&reader, line, LINE_SIZE, keywords.opens) != 0)
             ++lines;
         file_close(in);
         benchmark::DoNotOptimize(lines);

@@ -14,7 +14,7 @@ set(FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover
 target_compile_options(tools_flags INTERFACE ${FUZZ_FLAGS})
 target_link_options(tools_flags INTERFACE -fsanitize=address,undefined)
 
-add_library(fuzz_support STATIC fuzz/fuzz_support.cpp fuzz/whole_run.cpp)
+add_library(fuzz_support STATIC fuzz/fuzz_support.cpp fuzz/reference_tokens.cpp fuzz/whole_run.cpp)
 target_include_directories(fuzz_support PUBLIC fuzz)
 target_link_libraries(fuzz_support PUBLIC support)
 

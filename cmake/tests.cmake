@@ -54,7 +54,11 @@ file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/unit_tmp")
 # CR LF as LF.
 find_program(BASH_PROGRAM bash REQUIRED)
 function(add_e2e_cases tool)
-  file(GLOB cases LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/${tool}/*")
+  # A case folder added, or marked, is found at the next build without
+  # running cmake by hand.
+  set(e2e_dir "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/${tool}")
+  file(GLOB cases LIST_DIRECTORIES true CONFIGURE_DEPENDS "${e2e_dir}/*")
+  file(GLOB markers CONFIGURE_DEPENDS "${e2e_dir}/*/native-only" "${e2e_dir}/*/windows-only")
   foreach(case_dir IN LISTS cases)
     if(NOT IS_DIRECTORY "${case_dir}")
       continue()

@@ -1,8 +1,17 @@
-// Fuzzes file_read_line over a file of arbitrary bytes, read to its end with
-// one capacity, and checks each line against the bytes it came from.
+// Fuzzes the configuration line readers over a file of arbitrary bytes:
+// - file_read_line, read to the end, each line checked against the bytes
+//   it came from;
+// - file_read_wanted_line, which must give exactly the lines of
+//   file_read_line whose first byte the keyword table may open, in order;
+// - match_keyword on every line, which must give what next_token and a
+//   comparison without case give, and the same position after a match.
 //
-// Input: byte 0 gives the capacity (255: the tools' 4000; else 2 to 65), the
-// rest is the file.
+// Input: byte 0 gives the capacity (255: the tools' 4000; else 2 to 65),
+// byte 1 which of the words below the keyword table holds (a bit each),
+// byte 2 the keyword limit (0 to 70), byte 3 where the rest begins: at the
+// file's start (0), or that many bytes before the end of the first block
+// read ahead, behind filler lines, so that the block's edge falls in it.
+// The filler is read with the tools' capacity, and never wanted.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,8 +19,15 @@
 
 #include "fuzz_support.h"
 #include "streams.h"
+#include "text.h"
+#include "tokens.h"
+
+static const char* const ALL_WORDS[] = { "AREA", "EXPORT", "GROUP", "DESCRIPTION", "SYSOP", "A", "AREAS", "ZZ" };
+constexpr std::size_t WORD_COUNT = sizeof ALL_WORDS / sizeof ALL_WORDS[0];
+static_assert(WORD_COUNT <= 8, "one bit of byte 1 a word");
 
 static std::string file_path;
+static LineReader reader;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -19,30 +35,46 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    if (size < 1)
-        return 0;
-    const std::int32_t capacity = data[0] == 0xFF ? 4000 : 2 + data[0] % 64;
-    const char* bytes = reinterpret_cast<const char*>(data + 1);
-    const std::size_t total = size - 1;
-    FUZZ_CHECK(write_whole_file(file_path.c_str(), bytes, total));
+constexpr std::int32_t FILLER_CAPACITY = 4000;
 
+// The filler lines before the block's edge, `size` bytes: lines no keyword
+// table opens, each read whole with FILLER_CAPACITY.
+static std::string filler_lines(std::size_t size)
+{
+    std::string filler;
+    while (size - filler.size() > static_cast<std::size_t>(FILLER_CAPACITY - 1))
+        filler += std::string(FILLER_CAPACITY - 2, 'f') + "\n";
+    if (size > filler.size())
+        filler += std::string(size - filler.size() - 1, 'f') + "\n";
+    return filler;
+}
+
+// Reads the file to its end with file_read_line, checking each line against
+// the bytes it came from; the first `filler` bytes with FILLER_CAPACITY and
+// left out of the lines returned, the rest with `capacity`.
+static std::vector<std::string> read_lines(const char* bytes, std::size_t total, std::size_t filler,
+                                           std::int32_t fuzz_capacity)
+{
+    std::vector<std::string> lines;
     FileHandle file = file_open(file_path.c_str(), OPEN_READ);
     FUZZ_CHECK(file != NULL);
+    line_reader_start(&reader, file);
     // Exactly `capacity` bytes, none of them a NUL: a byte written past the
     // capacity shows, and so does a missing terminator.
-    std::vector<char> buffer(static_cast<std::size_t>(capacity));
+    std::vector<char> filler_buffer(static_cast<std::size_t>(FILLER_CAPACITY));
+    std::vector<char> fuzz_buffer(static_cast<std::size_t>(fuzz_capacity));
     std::size_t consumed = 0;
     for (;;) {
+        std::vector<char>& buffer = consumed < filler ? filler_buffer : fuzz_buffer;
+        const std::int32_t capacity = static_cast<std::int32_t>(buffer.size());
         std::memset(buffer.data(), 0xAA, buffer.size());
-        std::int32_t length = file_read_line(file, buffer.data(), capacity);
+        std::int32_t length = file_read_line(&reader, buffer.data(), capacity);
         FUZZ_CHECK(length >= 0 && length <= capacity - 1);
         FUZZ_CHECK(buffer[static_cast<std::size_t>(length)] == '\0');
         if (length == 0) {
             // Reading never stops before the end, and the end stays the end.
             FUZZ_CHECK(consumed == total);
-            FUZZ_CHECK(file_read_line(file, buffer.data(), capacity) == 0);
+            FUZZ_CHECK(file_read_line(&reader, buffer.data(), capacity) == 0);
             FUZZ_CHECK(buffer[0] == '\0');
             break;
         }
@@ -78,9 +110,78 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool ends_in_cr_lf = raw >= 2 && source[raw - 2] == '\r' && source[raw - 1] == '\n';
         FUZZ_CHECK((raw == n + 1) == (text_reaches_lf && ends_in_cr_lf));
 
+        if (consumed >= filler)
+            lines.push_back(std::string(line, n));
         consumed += raw;
     }
     FUZZ_CHECK(!file_read_failed(file));
     file_close(file);
+    return lines;
+}
+
+// file_read_wanted_line gives the lines file_read_line gives whose first byte
+// `wanted` maps to nonzero, byte for byte. (A CR LF line, a LF once read,
+// opens no keyword either way.)
+static void check_wanted_lines(const std::vector<std::string>& lines, std::int32_t capacity,
+                               const std::uint8_t* wanted)
+{
+    FileHandle file = file_open(file_path.c_str(), OPEN_READ);
+    FUZZ_CHECK(file != NULL);
+    line_reader_start(&reader, file);
+    std::vector<char> buffer(static_cast<std::size_t>(capacity));
+    for (const std::string& line : lines) {
+        if (wanted[static_cast<unsigned char>(line[0])] == 0)
+            continue;
+        std::memset(buffer.data(), 0xAA, buffer.size());
+        std::int32_t length = file_read_wanted_line(&reader, buffer.data(), capacity, wanted);
+        FUZZ_CHECK(length == static_cast<std::int32_t>(line.size()));
+        FUZZ_CHECK(std::memcmp(buffer.data(), line.data(), line.size()) == 0);
+        FUZZ_CHECK(buffer[line.size()] == '\0');
+    }
+    FUZZ_CHECK(file_read_wanted_line(&reader, buffer.data(), capacity, wanted) == 0);
+    FUZZ_CHECK(buffer[0] == '\0');
+    FUZZ_CHECK(!file_read_failed(file));
+    file_close(file);
+}
+
+// match_keyword is next_token and a comparison without case.
+static void check_keyword(const std::string& line, const Keywords* keywords, std::uint32_t limit)
+{
+    std::vector<char> token(limit + 1u);
+    std::int32_t token_position = 0;
+    next_token(token.data(), line.c_str(), limit, &token_position);
+    int want = -1;
+    for (int i = 0; keywords->words[i] != NULL && want < 0; ++i) {
+        if (token[0] != '\0' && text_equal_nocase(token.data(), keywords->words[i]))
+            want = i;
+    }
+    std::int32_t position = 0;
+    FUZZ_CHECK(match_keyword(line.c_str(), keywords, limit, &position) == want);
+    FUZZ_CHECK(position == (want >= 0 ? token_position : 0));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 4)
+        return 0;
+    const std::int32_t capacity = data[0] == 0xFF ? 4000 : 2 + data[0] % 64;
+    const char* words[WORD_COUNT + 1];
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < WORD_COUNT; ++i) {
+        if ((data[1] >> i) & 1u)
+            words[count++] = ALL_WORDS[i];
+    }
+    words[count] = NULL;
+    const Keywords keywords = make_keywords(words);
+    const std::uint32_t limit = data[2] % 71u;
+    std::string file = filler_lines(data[3] == 0 ? 0 : READ_BLOCK_SIZE - data[3]);
+    const std::size_t filler = file.size();
+    file.append(reinterpret_cast<const char*>(data + 4), size - 4);
+    FUZZ_CHECK(write_whole_file(file_path.c_str(), file.data(), file.size()));
+
+    const std::vector<std::string> lines = read_lines(file.data(), file.size(), filler, capacity);
+    check_wanted_lines(lines, capacity, keywords.opens);
+    for (const std::string& line : lines)
+        check_keyword(line, &keywords, limit);
     return 0;
 }

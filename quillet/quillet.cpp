@@ -14,9 +14,6 @@
 #include "text.h"
 #include "tokens.h"
 
-constexpr std::int32_t PREFS_LINE_SIZE = 4000;
-constexpr std::uint32_t KEYWORD_LIMIT = 30;
-constexpr std::uint32_t FIELD_LIMIT = 100;
 constexpr std::size_t OUT_LINE_SIZE = 1000;
 
 enum TemplateEntry { ENTRY_PREFS, ENTRY_FORWARDS, ENTRY_GROUP, ENTRY_NODESC };
@@ -43,7 +40,7 @@ static char area_group;
 static char out_line[OUT_LINE_SIZE];
 static std::size_t out_length;
 
-static void emit_area_line(FileHandle out)
+static void emit_area_line(ExportRun* run)
 {
     if (is_template_tag(area_tag))
         return;
@@ -51,13 +48,13 @@ static void emit_area_line(FileHandle out)
         return;
     if (!group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])))
         return;
-    write_area_line(out, out_line, out_length);
+    write_area_line(run, out_line, out_length);
 }
 
-static void start_area(FileHandle out, std::int32_t* pos)
+static void start_area(ExportRun* run, std::int32_t* pos)
 {
     if (out_line[0] != '\0')
-        emit_area_line(out);
+        emit_area_line(run);
     area_group = 0;
     next_token(area_tag, prefs_line, FIELD_LIMIT, pos);
     // A tag of at most 99 bytes always fits.
@@ -73,27 +70,20 @@ static void add_description(std::int32_t* pos)
     next_token_sized(token, prefs_line, FIELD_LIMIT, pos, &length);
     // A description that does not fit whole is left out whole.
     if (length != 0)
-        append_field_sized(out_line, &out_length, OUT_LINE_SIZE, token, length);
+        append_field(out_line, &out_length, OUT_LINE_SIZE, token, length);
 }
 
-static void set_group(std::int32_t* pos)
-{
-    if (next_token(token, prefs_line, FIELD_LIMIT, pos))
-        area_group = token[0];
-}
-
-static void read_areas(FileHandle prefs, FileHandle out)
+static void read_areas(ExportRun* run)
 {
     std::int32_t pos;
     int keyword;
-    while ((keyword = read_keyword_line(prefs, prefs_line, PREFS_LINE_SIZE, &AREA_KEYWORDS, KEYWORD_LIMIT, &pos))
-           != END_OF_LINES) {
+    while ((keyword = read_keyword_line(run->lines, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
         switch (keyword) {
         case KEYWORD_AREA:
-            start_area(out, &pos);
+            start_area(run, &pos);
             break;
         case KEYWORD_GROUP:
-            set_group(&pos);
+            set_group(prefs_line, &pos, &area_group);
             break;
         case KEYWORD_DESCRIPTION:
             add_description(&pos);
@@ -103,7 +93,7 @@ static void read_areas(FileHandle prefs, FileHandle out)
         }
     }
     if (out_line[0] != '\0')
-        emit_area_line(out);
+        emit_area_line(run);
 }
 
 // Every run starts from the state a fresh process has.
@@ -126,9 +116,9 @@ int run_quillet(int argc, const char* const* argv)
 {
     reset_state();
     ExportRun run;
-    int status;
-    if (!begin_export(&run, &QUILLET, arg_template, argc, argv, &status))
+    int status = begin_export(&run, &QUILLET, arg_template, argc, argv);
+    if (status != EXPORT_READY)
         return status;
-    read_areas(run.prefs, run.out);
+    read_areas(&run);
     return end_export(&run);
 }

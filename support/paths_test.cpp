@@ -71,29 +71,28 @@ struct JoinCase {
     const char* file;
     std::size_t size;
     const char* text;
-    std::size_t length;
 };
 
 const JoinCase JOIN_CASES[] = {
-    { "D:\\Mail", "areas.bbs", 100, "D:\\Mail\\areas.bbs", 17 },
-    { "D:\\Mail\\", "areas.bbs", 100, "D:\\Mail\\areas.bbs", 17 },
-    { "", "areas.bbs", 100, "areas.bbs", 9 },
+    { "D:\\Mail", "areas.bbs", 100, "D:\\Mail\\areas.bbs" },
+    { "D:\\Mail\\", "areas.bbs", 100, "D:\\Mail\\areas.bbs" },
+    { "", "areas.bbs", 100, "areas.bbs" },
     // A join of L bytes fits only in L + 2: the file name stops at size - 2.
-    { "D:\\Mail", "areas.bbs", 19, "D:\\Mail\\areas.bbs", 17 },
-    { "D:\\Mail", "areas.bbs", 18, "D:\\Mail\\areas.bb", 16 },
-    { "D:\\Mail", "areas.bbs", 12, "D:\\Mail\\ar", 10 },
-    { "D:\\Mail", "areas.bbs", 10, "D:\\Mail\\", 8 },
-    { "D:\\Mail", "areas.bbs", 9, "D:\\Mail\\", 8 },
+    { "D:\\Mail", "areas.bbs", 19, "D:\\Mail\\areas.bbs" },
+    { "D:\\Mail", "areas.bbs", 18, "D:\\Mail\\areas.bb" },
+    { "D:\\Mail", "areas.bbs", 12, "D:\\Mail\\ar" },
+    { "D:\\Mail", "areas.bbs", 10, "D:\\Mail\\" },
+    { "D:\\Mail", "areas.bbs", 9, "D:\\Mail\\" },
     // The directory alone may fill size - 1 bytes, leaving no room to separate.
-    { "D:\\Mail", "areas.bbs", 8, "D:\\Mail", 7 },
-    { "D:\\Mail", "areas.bbs", 5, "D:\\M", 4 },
-    { "", "areas.bbs", 10, "areas.bb", 8 },
-    { "D:", "areas.bbs", 100, "D:\\areas.bbs", 12 },
-    { "D:\\Mail", "", 100, "D:\\Mail\\", 8 },
-    { "D:\\Mail", "areas.bbs", 1, "", 0 },
-    { "D:/Mail", "areas.bbs", 100, "D:/Mail\\areas.bbs", 17 },
-    { "D:\\Mail", "\\areas.bbs", 100, "D:\\Mail\\\\areas.bbs", 18 },
-    { NULL, NULL, 0, NULL, 0 },
+    { "D:\\Mail", "areas.bbs", 8, "D:\\Mail" },
+    { "D:\\Mail", "areas.bbs", 5, "D:\\M" },
+    { "", "areas.bbs", 10, "areas.bb" },
+    { "D:", "areas.bbs", 100, "D:\\areas.bbs" },
+    { "D:\\Mail", "", 100, "D:\\Mail\\" },
+    { "D:\\Mail", "areas.bbs", 1, "" },
+    { "D:/Mail", "areas.bbs", 100, "D:/Mail\\areas.bbs" },
+    { "D:\\Mail", "\\areas.bbs", 100, "D:\\Mail\\\\areas.bbs" },
+    { NULL, NULL, 0, NULL },
 };
 
 TEST(JoinPath, SeparatesAndCuts)
@@ -104,7 +103,6 @@ TEST(JoinPath, SeparatesAndCuts)
         Buffer b = fresh_buffer();
         join_path(c->dir, c->file, b.bytes, c->size);
         EXPECT_STREQ(c->text, b.bytes);
-        EXPECT_EQ(c->length, std::strlen(b.bytes));
         expect_zero_padded(b, c->size);
     }
 }

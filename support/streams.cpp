@@ -3,76 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "short_copy.h"
-
 std::int32_t write_error = 0;
-
-// A handle opened for reading gets a read-ahead block while one is free: the
-// line reader then takes the file from the runtime a block at a time and
-// finds the line ends itself, instead of asking the runtime for every byte.
-// The runtime's own buffer would only copy the bytes once more, so such a
-// stream is unbuffered, and every read on the handle goes through the block.
-namespace {
-
-struct ReadAhead {
-    FileHandle file;      // NULL while the block is free
-    std::size_t start;    // the next byte not yet handed out
-    std::size_t end;      // one past the last byte read from the file
-    char bytes[READ_BLOCK_SIZE];
-};
-
-}  // namespace
-
-static ReadAhead read_ahead[READ_AHEAD_STREAMS];
-// The block found last: a run reads one file, line after line.
-static ReadAhead* last_read_ahead = &read_ahead[0];
-
-static ReadAhead* find_read_ahead(FileHandle file)
-{
-    if (last_read_ahead->file == file)
-        return last_read_ahead;
-    for (ReadAhead* ra = read_ahead; ra != read_ahead + READ_AHEAD_STREAMS; ++ra) {
-        if (ra->file == file) {
-            last_read_ahead = ra;
-            return ra;
-        }
-    }
-    return NULL;
-}
-
-static void attach_read_ahead(FileHandle file)
-{
-    ReadAhead* ra = find_read_ahead(NULL);
-    if (ra == NULL || std::setvbuf(file, NULL, _IONBF, 0) != 0)
-        return;
-    ra->file = file;
-    ra->start = 0;
-    ra->end = 0;
-}
-
-static void release_read_ahead(FileHandle file)
-{
-    ReadAhead* ra = find_read_ahead(file);
-    if (ra != NULL)
-        ra->file = NULL;
-}
-
-// 0 at the end of the file or on a read failure.
-static std::size_t refill(ReadAhead* ra)
-{
-    ra->start = 0;
-    ra->end = std::fread(ra->bytes, 1, sizeof ra->bytes, ra->file);
-    return ra->end;
-}
-
-// A stream without a read-ahead block is read a byte at a time; on POSIX the
-// unlocked read skips a lock per byte, which this single-threaded program
-// never needs.
-#if defined(_WIN32)
-#define stream_getc(f) std::getc(f)
-#else
-#define stream_getc(f) getc_unlocked(f)
-#endif
 
 int platform_init()
 {
@@ -88,13 +19,11 @@ FileHandle file_open(const char* path, std::int32_t mode)
     if (mode == OPEN_WRITE)
         return std::fopen(path, "wb");
     if (mode == OPEN_READ) {
+        // A line reader holds the bytes read ahead: a buffer of the
+        // runtime's would only copy them once more, from the heap.
         FileHandle file = std::fopen(path, "rb");
-        if (file != NULL) {
-            // A stream closed behind the layer's back may leave its block
-            // to a new stream at the same address.
-            release_read_ahead(file);
-            attach_read_ahead(file);
-        }
+        if (file != NULL)
+            std::setvbuf(file, NULL, _IONBF, 0);
         return file;
     }
     FileHandle file = std::fopen(path, "r+b");
@@ -105,7 +34,6 @@ FileHandle file_open(const char* path, std::int32_t mode)
 
 void file_close(FileHandle file)
 {
-    release_read_ahead(file);
     std::fclose(file);
 }
 
@@ -116,7 +44,6 @@ int file_write_through(FileHandle file)
 
 int file_close_checked(FileHandle file)
 {
-    release_read_ahead(file);
     bool flushed = std::fflush(file) == 0;
     bool clean = std::ferror(file) == 0;
     bool closed = std::fclose(file) == 0;
@@ -130,80 +57,27 @@ int file_read_failed(FileHandle file)
 
 void file_seek(FileHandle file, std::int32_t offset, std::int16_t origin)
 {
-    int result = -1;
     if (origin == SEEK_FROM_START)
-        result = std::fseek(file, offset, SEEK_SET);
+        std::fseek(file, offset, SEEK_SET);
     else if (origin == SEEK_FROM_END)
-        result = std::fseek(file, offset, SEEK_END);
-    // Bytes read ahead belong to the old position; a failed seek keeps it.
-    ReadAhead* ra = find_read_ahead(file);
-    if (result == 0 && ra != NULL) {
-        ra->start = 0;
-        ra->end = 0;
-    }
+        std::fseek(file, offset, SEEK_END);
 }
 
 std::int32_t file_tell(FileHandle file)
 {
-    long position = std::ftell(file);
-    ReadAhead* ra = find_read_ahead(file);
-    if (position >= 0 && ra != NULL)
-        position -= static_cast<long>(ra->end - ra->start);
-    return static_cast<std::int32_t>(position);
+    return static_cast<std::int32_t>(std::ftell(file));
 }
 
 int file_read_byte(FileHandle file)
 {
-    ReadAhead* ra = find_read_ahead(file);
-    if (ra == NULL)
-        return std::fgetc(file);
-    if (ra->start == ra->end && refill(ra) == 0)
-        return -1;
-    return static_cast<unsigned char>(ra->bytes[ra->start++]);
-}
-
-int file_peek_byte(FileHandle file)
-{
-    ReadAhead* ra = find_read_ahead(file);
-    if (ra == NULL) {
-        int c = std::fgetc(file);
-        if (c != EOF)
-            std::ungetc(c, file);
-        return c;
-    }
-    if (ra->start == ra->end && refill(ra) == 0)
-        return -1;
-    return static_cast<unsigned char>(ra->bytes[ra->start]);
+    return std::fgetc(file);
 }
 
 std::int32_t file_read(FileHandle file, void* buffer, std::int32_t length)
 {
     if (length <= 0)
         return 0;
-    std::size_t wanted = static_cast<std::size_t>(length);
-    ReadAhead* ra = find_read_ahead(file);
-    if (ra == NULL)
-        return static_cast<std::int32_t>(std::fread(buffer, 1, wanted, file));
-    char* to = static_cast<char*>(buffer);
-    std::size_t got = 0;
-    while (got < wanted) {
-        if (ra->start == ra->end) {
-            // A read of a block or more goes to the caller's buffer directly.
-            if (wanted - got >= sizeof ra->bytes) {
-                got += std::fread(to + got, 1, wanted - got, file);
-                break;
-            }
-            if (refill(ra) == 0)
-                break;
-        }
-        std::size_t take = ra->end - ra->start;
-        if (take > wanted - got)
-            take = wanted - got;
-        std::memcpy(to + got, ra->bytes + ra->start, take);
-        ra->start += take;
-        got += take;
-    }
-    return static_cast<std::int32_t>(got);
+    return static_cast<std::int32_t>(std::fread(buffer, 1, static_cast<std::size_t>(length), file));
 }
 
 void file_write_byte(FileHandle file, std::uint8_t byte)
@@ -235,6 +109,28 @@ void file_printf(FileHandle file, const char* format, ...)
     va_end(args);
 }
 
+void line_reader_start(LineReader* reader, FileHandle file)
+{
+    reader->file = file;
+    reader->start = 0;
+    reader->end = 0;
+}
+
+// 0 at the end of the file or on a read failure.
+static std::size_t refill(LineReader* reader)
+{
+    reader->start = 0;
+    reader->end = std::fread(reader->block, 1, sizeof reader->block, reader->file);
+    return reader->end;
+}
+
+int line_reader_peek(LineReader* reader)
+{
+    if (reader->start == reader->end && refill(reader) == 0)
+        return -1;
+    return static_cast<unsigned char>(reader->block[reader->start]);
+}
+
 // The fold looks only at the text before the first NUL, and a line's LF is
 // always its last byte: a line whose text was cut short by a NUL does not end
 // in its own LF. `count` bytes are stored, the last of them a LF.
@@ -248,40 +144,23 @@ static std::int32_t fold_line_end(char* buffer, std::size_t count)
     return static_cast<std::int32_t>(count);
 }
 
-static std::int32_t read_line_bytewise(FileHandle file, char* buffer, std::size_t room)
+// A line that does not lie whole in the block: it is copied a block's part
+// at a time, up to and with its LF or `room` bytes.
+static std::int32_t read_line_across_blocks(LineReader* reader, char* buffer, std::size_t room)
 {
     std::size_t count = 0;
     while (count < room) {
-        int c = stream_getc(file);
-        if (c == EOF)
+        if (reader->start == reader->end && refill(reader) == 0)
             break;
-        buffer[count++] = static_cast<char>(c);
-        if (c == '\n') {
-            buffer[count] = '\0';
-            return fold_line_end(buffer, count);
-        }
-    }
-    buffer[count] = '\0';
-    return static_cast<std::int32_t>(count);
-}
-
-// A line that does not lie whole in the block read ahead: it is copied a
-// block's part at a time, up to and with its LF or to the capacity.
-static std::int32_t read_line_across_blocks(ReadAhead* ra, char* buffer, std::size_t room)
-{
-    std::size_t count = 0;
-    while (count < room) {
-        if (ra->start == ra->end && refill(ra) == 0)
-            break;
-        const char* from = ra->bytes + ra->start;
-        std::size_t take = ra->end - ra->start;
+        const char* from = reader->block + reader->start;
+        std::size_t take = reader->end - reader->start;
         if (take > room - count)
             take = room - count;
         const char* lf = static_cast<const char*>(std::memchr(from, '\n', take));
         if (lf != NULL)
             take = static_cast<std::size_t>(lf - from) + 1;
         std::memcpy(buffer + count, from, take);
-        ra->start += take;
+        reader->start += take;
         count += take;
         if (lf != NULL) {
             buffer[count] = '\0';
@@ -292,128 +171,90 @@ static std::int32_t read_line_across_blocks(ReadAhead* ra, char* buffer, std::si
     return static_cast<std::int32_t>(count);
 }
 
-static std::int32_t read_line_slowly(FileHandle file, char* buffer, std::int32_t capacity)
-{
-    if (capacity <= 0)
-        return 0;
-    std::size_t room = static_cast<std::size_t>(capacity) - 1;
-    ReadAhead* ra = find_read_ahead(file);
-    if (ra == NULL)
-        return read_line_bytewise(file, buffer, room);
-    return read_line_across_blocks(ra, buffer, room);
-}
-
-// Takes the line [from, lf] that lies whole in the block into `buffer`.
-static HOT_INLINE std::int32_t take_line(ReadAhead* ra, std::size_t start, const char* from, const char* lf,
-                                         char* buffer)
+// Takes the line [from, lf] that lies whole in the block, at `start`.
+static std::int32_t take_line(LineReader* reader, std::size_t start, const char* from, const char* lf,
+                              char* buffer)
 {
     std::size_t count = static_cast<std::size_t>(lf - from) + 1;
-    if (count <= SHORT_COPY_MAX)
-        copy_short(buffer, from, count);
-    else
-        std::memcpy(buffer, from, count);
+    std::memcpy(buffer, from, count);
     buffer[count] = '\0';
-    ra->start = start + count;
+    reader->start = start + count;
     if (count >= 2 && buffer[count - 2] == '\r')
         return fold_line_end(buffer, count);
     return static_cast<std::int32_t>(count);
 }
 
-std::int32_t file_read_line(FileHandle file, char* buffer, std::int32_t capacity)
+std::int32_t file_read_line(LineReader* reader, char* buffer, std::int32_t capacity)
 {
-    // Most lines lie whole in the block of the file read last.
-    ReadAhead* ra = last_read_ahead;
-    if (ra->file != file || capacity <= 0)
-        return read_line_slowly(file, buffer, capacity);
-    std::size_t room = static_cast<std::size_t>(capacity) - 1;
-    std::size_t available = ra->end - ra->start;
-    const char* from = ra->bytes + ra->start;
+    if (capacity <= 0)
+        return 0;
+    // Most lines lie whole in the block.
+    const std::size_t room = static_cast<std::size_t>(capacity) - 1;
+    const std::size_t available = reader->end - reader->start;
+    const char* from = reader->block + reader->start;
     const char* lf = static_cast<const char*>(std::memchr(from, '\n', available < room ? available : room));
     if (lf == NULL)
-        return read_line_slowly(file, buffer, capacity);
-    return take_line(ra, ra->start, from, lf, buffer);
-}
-
-static void skip_lines_bytewise(FileHandle file, std::size_t room, const std::uint8_t* wanted)
-{
-    for (;;) {
-        int c = stream_getc(file);
-        if (c == EOF)
-            return;
-        if (wanted[c] != 0) {
-            std::ungetc(c, file);
-            return;
-        }
-        for (std::size_t count = 1; c != '\n' && count < room; ++count) {
-            c = stream_getc(file);
-            if (c == EOF)
-                return;
-        }
-    }
+        return read_line_across_blocks(reader, buffer, room);
+    return take_line(reader, reader->start, from, lf, buffer);
 }
 
 // Passes over one line that does not lie whole in the block: its chunk goes
 // on into the next block, or fills the room. 0 at the end of the stream.
-static int skip_line_across_blocks(ReadAhead* ra, std::size_t room)
+static int skip_line_across_blocks(LineReader* reader, std::size_t room)
 {
     std::size_t count = 0;
     while (count < room) {
-        if (ra->start == ra->end && refill(ra) == 0)
+        if (reader->start == reader->end && refill(reader) == 0)
             return 0;
-        const char* from = ra->bytes + ra->start;
-        std::size_t take = ra->end - ra->start;
+        const char* from = reader->block + reader->start;
+        std::size_t take = reader->end - reader->start;
         if (take > room - count)
             take = room - count;
         const char* lf = static_cast<const char*>(std::memchr(from, '\n', take));
         if (lf != NULL) {
-            ra->start += static_cast<std::size_t>(lf - from) + 1;
+            reader->start += static_cast<std::size_t>(lf - from) + 1;
             return 1;
         }
-        ra->start += take;
+        reader->start += take;
         count += take;
     }
     return 1;
 }
 
-std::int32_t file_read_wanted_line(FileHandle file, char* buffer, std::int32_t capacity,
+std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_t capacity,
                                    const std::uint8_t* wanted)
 {
     // Without room for a byte no line is ever read, and none passed over.
     if (capacity <= 1)
-        return file_read_line(file, buffer, capacity);
-    std::size_t room = static_cast<std::size_t>(capacity) - 1;
-    ReadAhead* ra = find_read_ahead(file);
-    if (ra == NULL) {
-        skip_lines_bytewise(file, room, wanted);
-        return read_line_bytewise(file, buffer, room);
-    }
+        return file_read_line(reader, buffer, capacity);
+    const std::size_t room = static_cast<std::size_t>(capacity) - 1;
     // The block's bounds stay in locals while the lines lie whole in it.
-    std::size_t start = ra->start;
-    std::size_t end = ra->end;
+    std::size_t start = reader->start;
+    std::size_t end = reader->end;
     for (;;) {
         if (start == end) {
-            if (refill(ra) == 0)
+            if (refill(reader) == 0)
                 break;
-            start = ra->start;
-            end = ra->end;
+            start = reader->start;
+            end = reader->end;
         }
-        const char* from = ra->bytes + start;
-        std::size_t available = end - start;
+        const char* from = reader->block + start;
+        const std::size_t available = end - start;
         const char* lf = static_cast<const char*>(std::memchr(from, '\n', available < room ? available : room));
         if (wanted[static_cast<unsigned char>(*from)] != 0) {
             if (lf != NULL)
-                return take_line(ra, start, from, lf, buffer);
-            ra->start = start;
-            return read_line_across_blocks(ra, buffer, room);
+                return take_line(reader, start, from, lf, buffer);
+            reader->start = start;
+            return read_line_across_blocks(reader, buffer, room);
         }
         if (lf != NULL) {
             start += static_cast<std::size_t>(lf - from) + 1;
         } else {
-            ra->start = start;
-            if (!skip_line_across_blocks(ra, room))
+            reader->start = start;
+            if (!skip_line_across_blocks(reader, room))
                 break;
-            start = ra->start;
-            end = ra->end;
+            start = reader->start;
+            end = reader->end;
         }
     }
     buffer[0] = '\0';

@@ -4,12 +4,13 @@
 // runtime's stream itself; NULL means the open failed. Every file is opened
 // in binary mode, so no line ends are translated in either direction.
 //
-// A file opened with OPEN_READ is read ahead in blocks of READ_BLOCK_SIZE
-// bytes, in one of READ_AHEAD_STREAMS static blocks while one is free (and
-// a byte at a time from the runtime's buffer when none is). Every read,
-// file_tell and file_seek of the layer sees the file's own order and
-// position either way. Such a handle is for the layer's operations alone: a
-// runtime function called on it directly would miss the bytes in its block.
+// Configuration lines are read through a LineReader, which reads its file
+// ahead a block at a time into a block of its own and finds the line ends
+// there. The block belongs to the reader, and the reader to whoever declares
+// it; the runtime keeps no buffer of its own for a file opened with
+// OPEN_READ, so the bytes are copied once, from the file to the block. An
+// output whose writer gathers its bytes itself may write through in the
+// same way (file_write_through).
 //
 // What is reported, and how:
 // - file_open returns NULL when the runtime opens no stream; it prints nothing.
@@ -17,8 +18,9 @@
 //   record a failure in the sticky flag `write_error` and nowhere else.
 // - file_printf, file_seek and file_close report nothing at all.
 // - file_read_line and file_read_wanted_line return 0, file_read_byte and
-//   file_peek_byte -1, at the end of the stream and on a read failure alike;
-//   file_read_failed tells the two apart afterwards.
+//   line_reader_peek -1, at the end of the stream and on a read failure
+//   alike; file_read_failed tells the two apart afterwards, for a reader's
+//   file too.
 // - file_close_checked is the close for an output whose failure matters: a
 //   buffered write may fail only when the buffer is flushed, so the stream's
 //   error flag and the close's own result are the only trustworthy record.
@@ -38,7 +40,6 @@ constexpr std::int32_t OPEN_WRITE = 1006;  // "wb": created or emptied, write on
 // Any other mode: "r+b", and if that opens nothing, "w+b".
 
 constexpr std::size_t READ_BLOCK_SIZE = 65536;
-constexpr int READ_AHEAD_STREAMS = 4;
 
 constexpr std::int16_t SEEK_FROM_START = -1;
 constexpr std::int16_t SEEK_FROM_END = 1;
@@ -56,7 +57,7 @@ void file_close(FileHandle file);
 // Makes `file`, fresh from file_open and not yet used, write straight
 // through: the runtime keeps no buffer for it (and allocates none), and
 // every write goes to the file at once. For an output whose writer gathers
-// its bytes in blocks of its own. Returns nonzero on success; after 0 the
+// its bytes in a block of its own. Returns nonzero on success; after 0 the
 // stream stays as it was.
 int file_write_through(FileHandle file);
 
@@ -80,11 +81,6 @@ std::int32_t file_tell(FileHandle file);
 // The next byte, 0 to 255; -1 at the end of the file or on a read failure.
 int file_read_byte(FileHandle file);
 
-// The next byte as file_read_byte gives it, left in the stream for the next
-// read. On a fresh stream this is the file's first read, and
-// file_read_failed then tells a file that cannot be read from an empty one.
-int file_peek_byte(FileHandle file);
-
 // Reads up to `length` bytes into `buffer`; returns how many it read, fewer
 // than `length` only at the end of the file or on a failure.
 std::int32_t file_read(FileHandle file, void* buffer, std::int32_t length);
@@ -100,6 +96,27 @@ __attribute__((format(printf, 2, 3)))
 #endif
 void file_printf(FileHandle file, const char* format, ...);
 
+// Reads the lines of `file` from its position when the reader starts. The
+// bytes in `block` are the file's next ones, so while a reader reads a file,
+// the file is for the reader alone: another read, a seek or file_tell on it
+// would miss or lose them. After a seek the reader starts afresh.
+struct LineReader {
+    FileHandle file;
+    std::size_t start;  // the next byte not yet handed out
+    std::size_t end;    // one past the last byte read into the block
+    char block[READ_BLOCK_SIZE];
+};
+
+// Starts `reader` on `file` at the file's current position, with no bytes
+// read ahead.
+void line_reader_start(LineReader* reader, FileHandle file);
+
+// The reader's next byte, 0 to 255, left for the next line; -1 at the end of
+// the file or on a read failure. On a fresh reader of a fresh stream this is
+// the file's first read, and file_read_failed then tells a file that cannot
+// be read from an empty one.
+int line_reader_peek(LineReader* reader);
+
 // Reads one configuration line into `buffer` (capacity bytes, at least 2):
 // the bytes up to and including the next LF, at most capacity - 1 of them,
 // NUL-terminated. A longer line comes back in consecutive chunks of
@@ -111,15 +128,14 @@ void file_printf(FileHandle file, const char* format, ...);
 // fold, NUL bytes inside the line counted), so it is at least 1 for every
 // line read, even one that begins with a NUL. Returns 0 only at the end of
 // the stream or on a read failure, with an empty string in the buffer.
-std::int32_t file_read_line(FileHandle file, char* buffer, std::int32_t capacity);
+std::int32_t file_read_line(LineReader* reader, char* buffer, std::int32_t capacity);
 
-// Reads the next line whose first byte in the stream (before a CR LF fold)
-// `wanted` (256 entries) maps to nonzero, as file_read_line does, and passes over the lines before it
-// without storing them: each exactly as file_read_line with `capacity` would
-// read it, a long line's chunks one by one. Returns what file_read_line
-// returns; 0 when the stream ends before such a line. Lets a reader leave the
-// lines it would throw away in the stream's block instead of copying them.
-std::int32_t file_read_wanted_line(FileHandle file, char* buffer, std::int32_t capacity,
+// Reads the next line, as file_read_line with `capacity` reads it, whose
+// first byte in the file (before a CR LF fold) `wanted` (256 entries) maps to
+// nonzero. The lines before it, a long line's chunks one by one, are passed
+// over where they lie in the block, never copied. Returns what
+// file_read_line returns; 0 when the stream ends before such a line.
+std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_t capacity,
                                    const std::uint8_t* wanted);
 
 #endif

@@ -12,26 +12,29 @@ namespace {
 
 constexpr std::int32_t CAPACITY = 4000;
 
-// Every line file_read_line gives for `bytes`, as (returned length, text).
-struct Line { std::int32_t length; std::string text; };
+// Every line file_read_line gives for `bytes`: as many bytes as it said it
+// stored.
+using Line = std::string;
 
-// Mode OPEN_READ reads the file ahead in blocks; any other mode opens it for
-// reading and writing, which the runtime's buffer serves a byte at a time.
+// A reader's block is too large for the stack of every platform.
+LineReader reader;
+
 // With `wanted`, only the lines file_read_wanted_line gives for it.
 std::vector<Line> read_all_lines(const std::string& bytes, std::int32_t capacity = CAPACITY,
-                                 std::int32_t mode = OPEN_READ, const std::uint8_t* wanted = NULL)
+                                 const std::uint8_t* wanted = NULL)
 {
     std::string path = scratch_path("lines");
     write_bytes(path, bytes.data(), bytes.size());
     std::vector<Line> lines;
-    FileHandle f = file_open(path.c_str(), mode);
+    FileHandle f = file_open(path.c_str(), OPEN_READ);
     EXPECT_TRUE(f != NULL);
     if (f == NULL)
         return lines;
+    line_reader_start(&reader, f);
     std::vector<char> buffer(static_cast<std::size_t>(capacity) + 8, 'Z');
     for (;;) {
-        std::int32_t length = wanted == NULL ? file_read_line(f, buffer.data(), capacity)
-                                             : file_read_wanted_line(f, buffer.data(), capacity, wanted);
+        std::int32_t length = wanted == NULL ? file_read_line(&reader, buffer.data(), capacity)
+                                             : file_read_wanted_line(&reader, buffer.data(), capacity, wanted);
         // Nothing is ever stored behind the capacity.
         for (std::size_t i = static_cast<std::size_t>(capacity); i < buffer.size(); ++i)
             EXPECT_EQ('Z', buffer[i]);
@@ -40,10 +43,32 @@ std::vector<Line> read_all_lines(const std::string& bytes, std::int32_t capacity
             break;
         }
         EXPECT_EQ('\0', buffer[static_cast<std::size_t>(length)]);
-        lines.push_back({ length, std::string(buffer.data(), static_cast<std::size_t>(length)) });
+        lines.push_back(std::string(buffer.data(), static_cast<std::size_t>(length)));
     }
     EXPECT_FALSE(file_read_failed(f));
     file_close(f);
+    return lines;
+}
+
+// The lines of `bytes` by the rules, a byte at a time: up to and with a LF,
+// or capacity - 1 bytes; a CR LF that ends a line's text folded to a LF.
+std::vector<Line> lines_by_the_rules(const std::string& bytes, std::int32_t capacity)
+{
+    const std::size_t room = static_cast<std::size_t>(capacity) - 1;
+    std::vector<Line> lines;
+    Line line;
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+        const bool at_end = i == bytes.size();
+        if (!at_end)
+            line += bytes[i];
+        if (at_end ? !line.empty() : (bytes[i] == '\n' || line.size() == room)) {
+            const std::size_t n = line.size();
+            if (n >= 2 && line[n - 1] == '\n' && line[n - 2] == '\r' && line.find('\0') == Line::npos)
+                line.erase(n - 2, 1);
+            lines.push_back(line);
+            line.clear();
+        }
+    }
     return lines;
 }
 
@@ -63,27 +88,22 @@ TEST(FileReadLine, SplitsFoldsAndChunks)
     const std::string long_3999 = repeat('x', 3999);
     const std::string cr_at_chunk_end = repeat('y', 3998) + "\r";
     const LineCase cases[] = {
-        { "LF lines", "AREA A\nEXPORT 1:2/3\n", { { 7, "AREA A\n" }, { 13, "EXPORT 1:2/3\n" } } },
-        { "CR LF lines fold", "AREA A\r\nEXPORT 1:2/3\r\n", { { 7, "AREA A\n" }, { 13, "EXPORT 1:2/3\n" } } },
-        { "blank lines", "\n\r\nX\n", { { 1, "\n" }, { 1, "\n" }, { 2, "X\n" } } },
-        { "last line without LF", "A\nlast", { { 2, "A\n" }, { 4, "last" } } },
-        { "last line ends in CR", "last\r", { { 5, "last\r" } } },
-        { "only the final CR folds", "X\r\r\n\rY\n", { { 3, "X\r\n" }, { 3, "\rY\n" } } },
+        { "LF lines", "AREA A\nEXPORT 1:2/3\n", { "AREA A\n", "EXPORT 1:2/3\n" } },
+        { "CR LF lines fold", "AREA A\r\nEXPORT 1:2/3\r\n", { "AREA A\n", "EXPORT 1:2/3\n" } },
+        { "blank lines", "\n\r\nX\n", { "\n", "\n", "X\n" } },
+        { "last line without LF", "A\nlast", { "A\n", "last" } },
+        { "last line ends in CR", "last\r", { "last\r" } },
+        { "only the final CR folds", "X\r\r\n\rY\n", { "X\r\n", "\rY\n" } },
         { "empty file", "", {} },
-        { "3999 bytes then LF", long_3999 + "\n", { { 3999, long_3999 }, { 1, "\n" } } },
+        { "3999 bytes then LF", long_3999 + "\n", { long_3999, "\n" } },
         { "7999 bytes in chunks", long_3999 + long_3999 + "z\n",
-          { { 3999, long_3999 }, { 3999, long_3999 }, { 2, "z\n" } } },
-        { "CR LF split across chunks", cr_at_chunk_end + "\n", { { 3999, cr_at_chunk_end }, { 1, "\n" } } },
-        { "3997 bytes then CR LF", repeat('w', 3997) + "\r\n", { { 3998, repeat('w', 3997) + "\n" } } },
+          { long_3999, long_3999, "z\n" } },
+        { "CR LF split across chunks", cr_at_chunk_end + "\n", { cr_at_chunk_end, "\n" } },
+        { "3997 bytes then CR LF", repeat('w', 3997) + "\r\n", { repeat('w', 3997) + "\n" } },
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Line> got = read_all_lines(c.bytes);
-        ASSERT_EQ(c.lines.size(), got.size());
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(c.lines[i].length, got[i].length) << "line " << i;
-            EXPECT_EQ(c.lines[i].text, got[i].text) << "line " << i;
-        }
+        EXPECT_EQ(c.lines, read_all_lines(c.bytes));
     }
 }
 
@@ -94,22 +114,11 @@ TEST(FileReadLine, NulEndsTheTextNotTheReading)
     const std::string bytes("\0AREA X\nSYSOP A\0B\r\nAB\0\r\nlast\0", 29);
     std::vector<Line> got = read_all_lines(bytes);
     ASSERT_EQ(4u, got.size());
-    EXPECT_EQ(8, got[0].length);
-    EXPECT_STREQ("", got[0].text.c_str());
+    EXPECT_EQ(std::string("\0AREA X\n", 8), got[0]);
     // The fold looks only at the text before the NUL.
-    EXPECT_EQ(std::string("SYSOP A\0B\r\n", 11), got[1].text);
-    EXPECT_STREQ("SYSOP A", got[1].text.c_str());
-    EXPECT_EQ(std::string("AB\0\r\n", 5), got[2].text);
-    EXPECT_EQ(std::string("last\0", 5), got[3].text);
-}
-
-void expect_same_lines(const std::vector<Line>& want, const std::vector<Line>& got)
-{
-    ASSERT_EQ(want.size(), got.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(want[i].length, got[i].length) << "line " << i;
-        EXPECT_EQ(want[i].text, got[i].text) << "line " << i;
-    }
+    EXPECT_EQ(std::string("SYSOP A\0B\r\n", 11), got[1]);
+    EXPECT_EQ(std::string("AB\0\r\n", 5), got[2]);
+    EXPECT_EQ(std::string("last\0", 5), got[3]);
 }
 
 // The reader takes the file a block at a time: what it finds at a block's
@@ -123,13 +132,13 @@ TEST(FileReadLine, AcrossBlockEdges)
     const std::string long_line = repeat('L', 5000) + "\r\n";
     const EdgeCase cases[] = {
         // The CR is the block's last byte, its LF the next block's first.
-        { "CR LF split", "abc\r\nnext\n", 4, { { 4, "abc\n" }, { 5, "next\n" } } },
-        { "line split", "abcdef\n", 3, { { 7, "abcdef\n" } } },
-        { "LF last in block", "abc\nZ", 4, { { 4, "abc\n" }, { 1, "Z" } } },
-        { "NUL before the split CR LF", std::string("ab\0\r\n", 5), 4, { { 5, std::string("ab\0\r\n", 5) } } },
+        { "CR LF split", "abc\r\nnext\n", 4, { "abc\n", "next\n" } },
+        { "line split", "abcdef\n", 3, { "abcdef\n" } },
+        { "LF last in block", "abc\nZ", 4, { "abc\n", "Z" } },
+        { "NUL before the split CR LF", std::string("ab\0\r\n", 5), 4, { std::string("ab\0\r\n", 5) } },
         { "chunks across the edge", long_line, 2000,
-          { { 3999, repeat('L', 3999) }, { 1002, repeat('L', 1001) + "\n" } } },
-        { "end of file at the edge", "last", 4, { { 4, "last" } } },
+          { repeat('L', 3999), repeat('L', 1001) + "\n" } },
+        { "end of file at the edge", "last", 4, { "last" } },
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,10 +152,9 @@ TEST(FileReadLine, AcrossBlockEdges)
 
         std::vector<Line> got = read_all_lines(bytes);
         ASSERT_GT(got.size(), skipped);
-        EXPECT_EQ(pad, got[skipped].text);
-        expect_same_lines(c.lines, std::vector<Line>(got.begin() + static_cast<std::ptrdiff_t>(skipped) + 1, got.end()));
-        // The runtime's byte-at-a-time reading gives the same lines.
-        expect_same_lines(read_all_lines(bytes, CAPACITY, 0), got);
+        EXPECT_EQ(pad, got[skipped]);
+        EXPECT_EQ(c.lines, std::vector<Line>(got.begin() + static_cast<std::ptrdiff_t>(skipped) + 1, got.end()));
+        EXPECT_EQ(lines_by_the_rules(bytes, CAPACITY), got);
     }
 }
 
@@ -178,18 +186,18 @@ std::string mixed_lines()
 
 // In both capacities the tools and the edge cases use, the reading ahead
 // changes nothing.
-TEST(FileReadLine, SameLinesAsReadingByteByByte)
+TEST(FileReadLine, SameLinesAsTheRulesGive)
 {
     const std::string bytes = mixed_lines();
     for (std::int32_t capacity : { CAPACITY, 7 }) {
         SCOPED_TRACE(capacity);
-        expect_same_lines(read_all_lines(bytes, capacity, 0), read_all_lines(bytes, capacity));
+        EXPECT_EQ(lines_by_the_rules(bytes, capacity), read_all_lines(bytes, capacity));
     }
 }
 
 // The lines passed over are exactly those file_read_line would have given
 // and the reader thrown away: long lines chunk by chunk, across block edges,
-// with and without a read-ahead block, up to a last line without its LF.
+// up to a last line without its LF.
 TEST(FileReadWantedLine, TheLinesReadFilteredByTheirFirstByte)
 {
     const std::string bytes = mixed_lines();
@@ -205,17 +213,15 @@ TEST(FileReadWantedLine, TheLinesReadFilteredByTheirFirstByte)
     without[0] = 1;
     for (const std::uint8_t* wanted : { with_long_lines, without }) {
         for (std::int32_t capacity : { CAPACITY, 7 }) {
-            for (std::int32_t mode : { OPEN_READ, 0 }) {
-                SCOPED_TRACE(testing::Message() << (wanted == without ? "without" : "with")
-                                                << " long lines, capacity " << capacity << ", mode " << mode);
-                std::vector<Line> want;
-                for (const Line& line : read_all_lines(bytes, capacity, mode)) {
-                    if (wanted[static_cast<unsigned char>(line.text[0])] != 0)
-                        want.push_back(line);
-                }
-                ASSERT_FALSE(want.empty());
-                expect_same_lines(want, read_all_lines(bytes, capacity, mode, wanted));
+            SCOPED_TRACE(testing::Message() << (wanted == without ? "without" : "with")
+                                            << " long lines, capacity " << capacity);
+            std::vector<Line> want;
+            for (const Line& line : read_all_lines(bytes, capacity)) {
+                if (wanted[static_cast<unsigned char>(line[0])] != 0)
+                    want.push_back(line);
             }
+            ASSERT_FALSE(want.empty());
+            EXPECT_EQ(want, read_all_lines(bytes, capacity, wanted));
         }
     }
 }
@@ -224,8 +230,8 @@ TEST(FileReadLine, SmallCapacities)
 {
     std::vector<Line> got = read_all_lines("abc\n", 2);
     ASSERT_EQ(4u, got.size());
-    EXPECT_EQ("a", got[0].text);
-    EXPECT_EQ("\n", got[3].text);
+    EXPECT_EQ("a", got[0]);
+    EXPECT_EQ("\n", got[3]);
 }
 
 TEST(FileOpen, ModesCreateEmptyOrKeep)
@@ -282,12 +288,14 @@ TEST(FileStreams, BinaryReadWriteSeekTell)
     EXPECT_EQ(3, file_read(f, block, 8));
     EXPECT_EQ(-1, file_read_byte(f));
 
-    // After the end, a rewind gives the first line again.
+    // After the end, a rewind and a fresh reader give the first line again.
     char line[CAPACITY];
-    EXPECT_EQ(0, file_read_line(f, line, CAPACITY));
+    line_reader_start(&reader, f);
+    EXPECT_EQ(0, file_read_line(&reader, line, CAPACITY));
     file_seek(f, 0, SEEK_FROM_START);
     EXPECT_EQ(0, file_tell(f));
-    EXPECT_EQ(3, file_read_line(f, line, CAPACITY));
+    line_reader_start(&reader, f);
+    EXPECT_EQ(3, file_read_line(&reader, line, CAPACITY));
     EXPECT_STREQ("\xFF" "A\n", line);
     EXPECT_FALSE(file_read_failed(f));
     file_close(f);
@@ -322,9 +330,9 @@ TEST(FileStreams, PositionsBeyondSixteenBits)
     file_close(f);
 }
 
-// Bytes read ahead for the line reader are still the file's next bytes for
-// every other read, and the position is the line reader's, not the block's.
-TEST(FileStreams, ReadsAfterLinesKeepTheFileOrder)
+// A reader started after a seek reads from there; the one before it is
+// done with, whatever it had read ahead. Lines across several blocks.
+TEST(LineReader, StartsAfreshAfterASeek)
 {
     std::string bytes;
     for (int i = 0; bytes.size() < 3 * READ_BLOCK_SIZE; ++i)
@@ -334,118 +342,91 @@ TEST(FileStreams, ReadsAfterLinesKeepTheFileOrder)
 
     FileHandle f = file_open(path.c_str(), OPEN_READ);
     ASSERT_TRUE(f != NULL);
+    line_reader_start(&reader, f);
     char line[CAPACITY];
-    EXPECT_EQ(7, file_read_line(f, line, CAPACITY));
-    EXPECT_EQ(7, file_read_line(f, line, CAPACITY));
+    EXPECT_EQ(7, file_read_line(&reader, line, CAPACITY));
+    EXPECT_EQ(7, file_read_line(&reader, line, CAPACITY));
     EXPECT_STREQ("line 1\n", line);
-    EXPECT_EQ(14, file_tell(f));
-    EXPECT_EQ('l', file_read_byte(f));
-    EXPECT_EQ(15, file_tell(f));
-
-    // A read of more than a block takes the rest of this one, then the file.
-    std::vector<char> block(READ_BLOCK_SIZE + 100);
-    const std::int32_t wanted = static_cast<std::int32_t>(block.size());
-    ASSERT_EQ(wanted, file_read(f, block.data(), wanted));
-    EXPECT_EQ(bytes.substr(15, block.size()), std::string(block.data(), block.size()));
-    std::size_t at = 15 + block.size();
-    EXPECT_EQ(static_cast<std::int32_t>(at), file_tell(f));
-    ASSERT_EQ(4, file_read(f, block.data(), 4));
-    EXPECT_EQ(bytes.substr(at, 4), std::string(block.data(), 4));
-    at += 4;
-    std::int32_t length = file_read_line(f, line, CAPACITY);
-    EXPECT_EQ(bytes.substr(at, static_cast<std::size_t>(length)), line);
-    EXPECT_EQ('\n', line[length - 1]);
 
     file_seek(f, -4, SEEK_FROM_END);
     EXPECT_EQ(static_cast<std::int32_t>(bytes.size()) - 4, file_tell(f));
-    EXPECT_EQ(4, file_read_line(f, line, CAPACITY));
+    line_reader_start(&reader, f);
+    EXPECT_EQ(4, file_read_line(&reader, line, CAPACITY));
     EXPECT_EQ(bytes.substr(bytes.size() - 4), line);
-    EXPECT_EQ(0, file_read_line(f, line, CAPACITY));
-    EXPECT_EQ(-1, file_read_byte(f));
-    EXPECT_EQ(0, file_read(f, block.data(), 8));
+    EXPECT_EQ(0, file_read_line(&reader, line, CAPACITY));
     EXPECT_EQ(static_cast<std::int32_t>(bytes.size()), file_tell(f));
 
     file_seek(f, 0, SEEK_FROM_START);
-    EXPECT_EQ(0, file_tell(f));
-    EXPECT_EQ(7, file_read_line(f, line, CAPACITY));
+    line_reader_start(&reader, f);
+    EXPECT_EQ(7, file_read_line(&reader, line, CAPACITY));
     EXPECT_STREQ("line 0\n", line);
     EXPECT_FALSE(file_read_failed(f));
     file_close(f);
 }
 
-// A peek leaves its byte for the next read, whether a block serves the
-// handle (OPEN_READ) or the runtime does (any other mode), at the start and
-// where a block ends.
-TEST(FileStreams, PeekLeavesTheByteInTheStream)
+// A peek leaves its byte for the reader's next line, across a block's end
+// too, and at the end it says so.
+TEST(LineReader, PeekLeavesTheByteForTheNextLine)
 {
     std::string bytes = "AREA A\n" + repeat('x', READ_BLOCK_SIZE) + "\nEND\n";
     std::string path = scratch_path("peek");
     write_bytes(path, bytes.data(), bytes.size());
     std::string empty = scratch_path("empty");
     write_bytes(empty, "", 0);
-    for (std::int32_t mode : { OPEN_READ, 0 }) {
-        SCOPED_TRACE(mode);
-        FileHandle f = file_open(path.c_str(), mode);
-        ASSERT_TRUE(f != NULL);
-        EXPECT_EQ('A', file_peek_byte(f));
-        EXPECT_EQ('A', file_peek_byte(f));
-        EXPECT_EQ(0, file_tell(f));
-        char line[CAPACITY];
-        EXPECT_EQ(7, file_read_line(f, line, CAPACITY));
-        EXPECT_STREQ("AREA A\n", line);
-        std::vector<char> block(READ_BLOCK_SIZE);
-        ASSERT_EQ(static_cast<std::int32_t>(block.size()), file_read(f, block.data(), static_cast<std::int32_t>(block.size())));
-        EXPECT_EQ('\n', file_peek_byte(f));
-        EXPECT_EQ('\n', file_read_byte(f));
-        EXPECT_EQ(4, file_read_line(f, line, CAPACITY));
-        EXPECT_STREQ("END\n", line);
-        EXPECT_EQ(-1, file_peek_byte(f));
-        EXPECT_FALSE(file_read_failed(f));
-        file_close(f);
 
-        f = file_open(empty.c_str(), mode);
-        ASSERT_TRUE(f != NULL);
-        EXPECT_EQ(-1, file_peek_byte(f));
-        EXPECT_FALSE(file_read_failed(f));
-        file_close(f);
-    }
+    FileHandle f = file_open(path.c_str(), OPEN_READ);
+    ASSERT_TRUE(f != NULL);
+    line_reader_start(&reader, f);
+    EXPECT_EQ('A', line_reader_peek(&reader));
+    EXPECT_EQ('A', line_reader_peek(&reader));
+    char line[CAPACITY];
+    EXPECT_EQ(7, file_read_line(&reader, line, CAPACITY));
+    EXPECT_STREQ("AREA A\n", line);
+    EXPECT_EQ('x', line_reader_peek(&reader));
+    while (line_reader_peek(&reader) == 'x')
+        ASSERT_NE(0, file_read_line(&reader, line, CAPACITY));
+    EXPECT_EQ('E', line_reader_peek(&reader));
+    EXPECT_EQ(4, file_read_line(&reader, line, CAPACITY));
+    EXPECT_STREQ("END\n", line);
+    EXPECT_EQ(-1, line_reader_peek(&reader));
+    EXPECT_FALSE(file_read_failed(f));
+    file_close(f);
+
+    f = file_open(empty.c_str(), OPEN_READ);
+    ASSERT_TRUE(f != NULL);
+    line_reader_start(&reader, f);
+    EXPECT_EQ(-1, line_reader_peek(&reader));
+    EXPECT_FALSE(file_read_failed(f));
+    file_close(f);
 }
 
-// More readers than read-ahead blocks: each handle reads its own file
-// position, whether a block serves it or the runtime does, and a block freed
-// by a close starts the next handle afresh.
-TEST(FileStreams, MoreReadersThanBlocks)
+// Each reader owns its block: readers of one file on handles of their own,
+// taken in turns, each give every line.
+TEST(LineReader, EachReaderOwnsItsBlock)
 {
     std::string bytes;
     for (int i = 0; bytes.size() < 2 * READ_BLOCK_SIZE; ++i)
         bytes += "AREA TAG" + std::to_string(i) + "\n";
     std::string path = scratch_path("readers");
     write_bytes(path, bytes.data(), bytes.size());
-    const std::vector<Line> want = read_all_lines(bytes);
+    const std::vector<Line> want = lines_by_the_rules(bytes, CAPACITY);
 
-    constexpr int READERS = READ_AHEAD_STREAMS + 2;
-    FileHandle readers[READERS];
-    for (FileHandle& f : readers) {
-        f = file_open(path.c_str(), OPEN_READ);
+    static LineReader readers[3];
+    for (LineReader& r : readers) {
+        FileHandle f = file_open(path.c_str(), OPEN_READ);
         ASSERT_TRUE(f != NULL);
+        line_reader_start(&r, f);
     }
     char line[CAPACITY];
     for (std::size_t i = 0; i < want.size(); ++i) {
-        for (int r = 0; r < READERS; ++r) {
-            ASSERT_EQ(want[i].length, file_read_line(readers[r], line, CAPACITY)) << "reader " << r;
-            ASSERT_EQ(want[i].text, line) << "reader " << r;
-        }
-        if (i == 5) {
-            file_close(readers[0]);
-            readers[0] = file_open(path.c_str(), OPEN_READ);
-            ASSERT_TRUE(readers[0] != NULL);
-            for (std::size_t j = 0; j <= i; ++j)
-                ASSERT_NE(0, file_read_line(readers[0], line, CAPACITY));
+        for (LineReader& r : readers) {
+            ASSERT_EQ(static_cast<std::int32_t>(want[i].size()), file_read_line(&r, line, CAPACITY));
+            ASSERT_EQ(want[i], line);
         }
     }
-    for (FileHandle f : readers) {
-        EXPECT_EQ(0, file_read_line(f, line, CAPACITY));
-        file_close(f);
+    for (LineReader& r : readers) {
+        EXPECT_EQ(0, file_read_line(&r, line, CAPACITY));
+        file_close(r.file);
     }
 }
 
@@ -512,23 +493,19 @@ TEST(FileStreams, ReadFailureIsNotTheEnd)
     FileHandle dir = file_open(".", OPEN_READ);
     ASSERT_TRUE(dir != NULL);
     char line[CAPACITY];
-    EXPECT_EQ(0, file_read_line(dir, line, CAPACITY));
+    line_reader_start(&reader, dir);
+    EXPECT_EQ(0, file_read_line(&reader, line, CAPACITY));
     EXPECT_TRUE(file_read_failed(dir));
     file_close(dir);
 
     // The first read fails as well when it is only a peek.
     dir = file_open(".", OPEN_READ);
     ASSERT_TRUE(dir != NULL);
-    EXPECT_EQ(-1, file_peek_byte(dir));
+    line_reader_start(&reader, dir);
+    EXPECT_EQ(-1, line_reader_peek(&reader));
     EXPECT_TRUE(file_read_failed(dir));
     file_close(dir);
 }
 #endif
-
-TEST(PlatformHooks, InitSucceeds)
-{
-    EXPECT_NE(0, platform_init());
-    platform_cleanup();
-}
 
 }  // namespace

@@ -36,14 +36,12 @@ inline int next_token(char* dest, const char* line, std::uint32_t limit, std::in
 
 // The keywords a reader acts on: `words`, at most KEYWORDS_MAX of them, each
 // of 1 to 62 upper-case ASCII letters, ended by NULL, with their lengths; and
-// for every byte what a line opening with it may name: nothing (0), the
-// words from index n - 1 on when it is the initial of word n - 1 in either
-// case, or anything (KEYWORD_AFTER) for the blanks, quote and backslash
-// behind which any keyword may stand. So most lines are known on their first
-// byte. Build it with make_keywords, at compile time; more words than
-// KEYWORDS_MAX make the build fail there.
+// for every byte whether a line opening with it may name one of them: the
+// words' initials in either case, and the blanks, quote and backslash behind
+// which any keyword may stand. So most lines are known on their first byte.
+// Build it with make_keywords, at compile time; more words than KEYWORDS_MAX
+// make the build fail there.
 constexpr int KEYWORDS_MAX = 16;
-constexpr std::uint8_t KEYWORD_AFTER = 255;
 
 struct Keywords {
     const char* const* words;
@@ -54,22 +52,16 @@ struct Keywords {
 constexpr Keywords make_keywords(const char* const* words)
 {
     Keywords keywords{ words, {}, {} };
-    keywords.opens[static_cast<unsigned char>(' ')] = KEYWORD_AFTER;
-    keywords.opens[static_cast<unsigned char>('\t')] = KEYWORD_AFTER;
-    keywords.opens[static_cast<unsigned char>('"')] = KEYWORD_AFTER;
-    keywords.opens[static_cast<unsigned char>('\\')] = KEYWORD_AFTER;
-    int count = 0;
-    for (; words[count] != NULL; ++count) {
+    for (const char* c = " \t\"\\"; *c != '\0'; ++c)
+        keywords.opens[static_cast<unsigned char>(*c)] = 1;
+    for (int i = 0; words[i] != NULL; ++i) {
         std::uint8_t length = 0;
-        while (words[count][length] != '\0')
+        while (words[i][length] != '\0')
             ++length;
-        keywords.lengths[count] = length;
-    }
-    // Backwards, so each initial ends up naming the first word it opens.
-    for (int i = count - 1; i >= 0; --i) {
+        keywords.lengths[i] = length;
         unsigned char initial = static_cast<unsigned char>(words[i][0]);
-        keywords.opens[initial] = static_cast<std::uint8_t>(i + 1);
-        keywords.opens[initial | 0x20u] = static_cast<std::uint8_t>(i + 1);
+        keywords.opens[initial] = 1;
+        keywords.opens[initial | 0x20u] = 1;
     }
     return keywords;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "text.h"
 
@@ -82,6 +83,44 @@ TEST(NextToken, FollowsTheTable)
         EXPECT_EQ(c->result, next_token(token, line, c->limit, &position));
         EXPECT_STREQ(c->token, token);
         EXPECT_EQ(c->position_out, position);
+    }
+}
+
+// Tokens of every length where a copy might change its way of working (the
+// sizes of word, vector and block moves, and their neighbours) and around the
+// tools' field limit of 100, plain and quoted: all of a token up to 99 bytes
+// is taken, and the position stands behind the blank or quote that ended it;
+// a longer one is cut at 99 bytes and its rest is the next token.
+TEST(NextToken, EveryLengthUpToAndPastTheLimit)
+{
+    const std::size_t LENGTHS[] = { 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 98, 99, 100, 0 };
+    constexpr std::uint32_t LIMIT = 100;
+    for (const std::size_t* n = LENGTHS; *n != 0; ++n) {
+        for (bool quoted : { false, true }) {
+            SCOPED_TRACE(testing::Message() << *n << (quoted ? " bytes, quoted" : " bytes"));
+            std::string text;
+            for (std::size_t i = 0; i < *n; ++i)
+                text += static_cast<char>('a' + i % 26);
+            const std::string open = quoted ? "\"" : "";
+            const std::string line = open + text + open + " next\n";
+            char token[LIMIT];
+            std::int32_t position = 0;
+            std::size_t length = 0;
+            ASSERT_EQ(1, next_token_sized(token, line.c_str(), LIMIT, &position, &length));
+            const std::size_t kept = *n < LIMIT ? *n : LIMIT - 1;
+            EXPECT_EQ(text.substr(0, kept), token);
+            EXPECT_EQ(kept, length);
+            if (*n < LIMIT) {
+                EXPECT_EQ(static_cast<std::int32_t>(open.size() * 2 + *n + (quoted ? 0 : 1)), position);
+            } else {
+                EXPECT_EQ(static_cast<std::int32_t>(open.size() + kept), position);
+                // The rest is a plain token, the closing quote its text.
+                ASSERT_EQ(1, next_token(token, line.c_str(), LIMIT, &position));
+                EXPECT_EQ(text.substr(kept) + open, token);
+            }
+            ASSERT_EQ(1, next_token(token, line.c_str(), LIMIT, &position));
+            EXPECT_STREQ("next", token);
+        }
     }
 }
 

@@ -2,7 +2,7 @@
 #ifndef TOLVANE_TOLVANE_H
 #define TOLVANE_TOLVANE_H
 
-#include "streams.h"
+#include "exporter.h"
 
 // One whole run over the process arguments, as main hands them over; returns
 // the exit status (0, or 10 after a one-line message on standard output).
@@ -10,9 +10,9 @@
 // argv must outlive the call.
 int run_tolvane(int argc, const char* const* argv);
 
-// Writes the three header lines: the generator and version, the time line
-// from `stamp` (the runtime's text of the time, ending in its own LF; NULL
-// when the runtime gave none), and an empty line.
-void write_header(FileHandle out, const char* stamp);
+// Writes the three header lines to the run's output: the generator and
+// version, the time line from `stamp` (the runtime's text of the time, ending
+// in its own LF; NULL when the runtime gave none), and an empty line.
+void write_header(ExportRun* run, const char* stamp);
 
 #endif

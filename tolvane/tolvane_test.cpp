@@ -17,11 +17,17 @@ TEST(WriteHeader, TimeLineFromTheRuntimeText)
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.stamp == NULL ? "NULL" : c.stamp);
+        // A run's two files, the configuration empty: the header is all
+        // the run writes.
+        std::string prefs = scratch_path("velmar.prefs");
+        write_bytes(prefs, "", 0);
         std::string path = scratch_path("areas.bbs");
-        FileHandle out = file_open(path.c_str(), OPEN_WRITE);
-        ASSERT_TRUE(out != NULL);
-        write_header(out, c.stamp);
-        ASSERT_TRUE(file_close_checked(out));
+        ExportRun run = {};
+        run.prefs = file_open(prefs.c_str(), OPEN_READ);
+        run.out = file_open(path.c_str(), OPEN_WRITE);
+        ASSERT_TRUE(run.prefs != NULL && run.out != NULL);
+        write_header(&run, c.stamp);
+        ASSERT_EQ(0, end_export(&run));
         EXPECT_EQ(c.header, read_bytes(path));
     }
 }

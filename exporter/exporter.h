@@ -1,0 +1,166 @@
+// The run both tools share, from its start to its end, and what both make of
+// a configuration. This module owns:
+// - the start of a run (begin_export): the help listings, the argument
+//   checks, the opens, and their messages;
+// - the end of a run (end_export, fail_export): the failure checks, the
+//   closes, and their messages;
+// - the configuration's line reader with its read-ahead block, and the
+//   output's block, through which every byte of the output goes: one of
+//   each, static, for the one run a process makes at a time;
+// - the sizes both tools read with (PREFS_LINE_SIZE, KEYWORD_LIMIT,
+//   FIELD_LIMIT), and the reading and writing they share: the keyword lines,
+//   the group letter, the template and group filters, whole fields, area
+//   lines.
+//
+// A run prints its messages on standard output, one line each, and ends with
+// status 0 or 10; these functions hand the status back for main to return.
+#ifndef EXPORTER_EXPORTER_H
+#define EXPORTER_EXPORTER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "command_line.h"
+#include "streams.h"
+#include "tokens.h"
+
+// The tools' version, "1.0" say: the build hands it to every part from the
+// one place it is written.
+#ifndef TOOLS_VERSION
+#error "TOOLS_VERSION comes from the build"
+#endif
+
+// A configuration line holds 3999 bytes, a keyword is taken with a limit of
+// 30 and every field with one of 100 (99 bytes and the terminator).
+constexpr std::int32_t PREFS_LINE_SIZE = 4000;
+constexpr std::uint32_t KEYWORD_LIMIT = 30;
+constexpr std::uint32_t FIELD_LIMIT = 100;
+
+// The two files of a run, and the reader of the configuration's lines. The
+// paths point into the process arguments.
+struct ExportRun {
+    const char* prefs_path;
+    const char* out_path;
+    FileHandle prefs;
+    FileHandle out;
+    LineReader* lines;
+};
+
+// What a tool tells of itself at the start of a run, and what its reading
+// needs of the configuration.
+struct ExportTool {
+    const char* name;               // "Tolvane": the --version line is the name and TOOLS_VERSION
+    const char* usage;              // the usage line, with its LF, that heads the --help listing
+    const char* no_output_message;  // only the configuration was given
+    int rereads;                    // nonzero: the run reads the configuration twice, so it must rewind
+};
+
+// begin_export's result when both files are open and the run goes on; any
+// other result is the run's exit status.
+constexpr int EXPORT_READY = -1;
+
+// The start of a run, for a template whose first two entries are the
+// configuration and output paths, up to the two open files:
+// - the template's values cleared and the process hook;
+// - a lone argument that asks for help: "?" prints the listing; "--help",
+//   "-h" and "/?" print the usage line, then the listing; "--version" prints
+//   the name and the version. Anywhere but alone these are arguments like
+//   any other;
+// - the parse, and the path checks ("No velmar.prefs file specified\n",
+//   then the tool's no_output_message);
+// - the configuration opened and read, before the output is touched at all:
+//   a configuration that cannot be opened ("Failed to open %s for
+//   reading\n"), whose first read fails ("Failed to read %s\n"), that cannot
+//   be rewound when the tool rereads it ("Failed to rewind %s\n"), or that is
+//   the very file the output path names ("Failed to open %s for writing: it
+//   is the velmar.prefs file\n", the output path as given) ends the run with
+//   every existing file as it was, and no file created;
+// - the output opened ("Failed to open %s for writing\n").
+// Returns EXPORT_READY with both files open and run->lines reading the
+// configuration from its start. Any other result ends the run: 0 after a
+// help word, 10 after a failure, whose message is printed and whose files
+// are closed.
+int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int argc, const char* const* argv);
+
+// Ends a run after a failure once both files are open: prints "<what> <path>\n"
+// (what is "Failed to read", say), closes both files, cleans up. Returns 10.
+int fail_export(ExportRun* run, const char* what, const char* path);
+
+// Ends a run that read its configuration to the last line: a read failure
+// gives "Failed to read <configuration>\n", a failed write or close of the
+// output "Failed to write <output>\n", both status 10; else both files are
+// closed, output first, and the status is 0.
+int end_export(ExportRun* run);
+
+// Starts run->lines again at the configuration's first line. Returns 1, or 0
+// when the configuration no longer rewinds.
+int rewind_export(ExportRun* run);
+
+// read_keyword_line's result at the end of the configuration.
+constexpr int END_OF_LINES = -1;
+
+// Reads the configuration's lines (as file_read_line reads them, into `line`
+// of PREFS_LINE_SIZE bytes) up to the next one whose keyword, taken with
+// KEYWORD_LIMIT, is one of `keywords`, and returns its index; `*position`
+// then stands past the keyword, on the line's fields. Returns END_OF_LINES at
+// the end of the stream or on a read failure. A line that cannot name one of
+// the keywords is known on its first byte and passed over in the reader's
+// block without being stored (a CR LF line, a LF once read, opens no keyword
+// either way).
+inline int read_keyword_line(LineReader* lines, char* line, const Keywords* keywords, std::int32_t* position)
+{
+    for (;;) {
+        if (file_read_wanted_line(lines, line, PREFS_LINE_SIZE, keywords->opens) == 0)
+            return END_OF_LINES;
+        *position = 0;
+        int index = match_keyword(line, keywords, KEYWORD_LIMIT, position);
+        if (index >= 0)
+            return index;
+    }
+}
+
+// A GROUP line's value, from `*position` in `line`: its first byte becomes
+// `*group`; a line without a value leaves `*group` as it was.
+void set_group(const char* line, std::int32_t* position, char* group);
+
+// 1 for a template area's tag: "DEFAULT", or one whose first 8 characters are
+// "DEFAULT_", in any case. Else 0.
+int is_template_tag(const char* tag);
+
+// 1 when an area of group letter `group` (0 for none) passes the GROUP
+// option `groups` (NULL when the option is absent: every area passes).
+int group_selected(char group, const char* groups);
+
+// Appends a blank and the `field_length` bytes of `field` to the line of
+// `*length` bytes in `line` (a buffer of `size` bytes) when both fit whole,
+// and returns 1; else leaves the line as it is and returns 0, so a line
+// never ends in part of a field.
+inline int append_field(char* line, std::size_t* length, std::size_t size, const char* field,
+                        std::size_t field_length)
+{
+    if (size == 0 || *length + 1 + field_length > size - 1)
+        return 0;
+    line[*length] = ' ';
+    std::memcpy(line + *length + 1, field, field_length);
+    *length += 1 + field_length;
+    line[*length] = '\0';
+    return 1;
+}
+
+// Writes `length` bytes to the run's output. Every byte of the output goes
+// through the run's one output block, in the order it was written, and
+// reaches the file when the block is full and when the run ends (the stream
+// itself writes through). A failure shows in the stream's error flag, which
+// end_export checks when it closes the output.
+void write_output(ExportRun* run, const char* bytes, std::size_t length);
+
+inline void write_output_text(ExportRun* run, const char* text)
+{
+    write_output(run, text, std::strlen(text));
+}
+
+// Writes the `length` bytes of `line` and a LF to the run's output.
+void write_area_line(ExportRun* run, const char* line, std::size_t length);
+
+#endif
