@@ -144,12 +144,16 @@ static std::int32_t fold_line_end(char* buffer, std::size_t count)
     return static_cast<std::int32_t>(count);
 }
 
-// A line that does not lie whole in the block: it is copied a block's part
-// at a time, up to and with its LF or `room` bytes.
-static std::int32_t read_line_across_blocks(LineReader* reader, char* buffer, std::size_t room)
+// Moves the reader over a line that does not lie whole in the block, a
+// block's part at a time, up to and with its LF or over `room` bytes, and
+// copies it into `buffer` unless that is NULL. Returns the number of bytes
+// passed (0 only at the end of the stream); *has_lf tells whether the last
+// of them is the line's LF.
+static std::size_t pass_line_across_blocks(LineReader* reader, char* buffer, std::size_t room, bool* has_lf)
 {
     std::size_t count = 0;
-    while (count < room) {
+    *has_lf = false;
+    while (count < room && !*has_lf) {
         if (reader->start == reader->end && refill(reader) == 0)
             break;
         const char* from = reader->block + reader->start;
@@ -157,18 +161,24 @@ static std::int32_t read_line_across_blocks(LineReader* reader, char* buffer, st
         if (take > room - count)
             take = room - count;
         const char* lf = static_cast<const char*>(std::memchr(from, '\n', take));
-        if (lf != NULL)
+        if (lf != NULL) {
             take = static_cast<std::size_t>(lf - from) + 1;
-        std::memcpy(buffer + count, from, take);
+            *has_lf = true;
+        }
+        if (buffer != NULL)
+            std::memcpy(buffer + count, from, take);
         reader->start += take;
         count += take;
-        if (lf != NULL) {
-            buffer[count] = '\0';
-            return fold_line_end(buffer, count);
-        }
     }
+    return count;
+}
+
+static std::int32_t read_line_across_blocks(LineReader* reader, char* buffer, std::size_t room)
+{
+    bool has_lf;
+    std::size_t count = pass_line_across_blocks(reader, buffer, room, &has_lf);
     buffer[count] = '\0';
-    return static_cast<std::int32_t>(count);
+    return has_lf ? fold_line_end(buffer, count) : static_cast<std::int32_t>(count);
 }
 
 // Takes the line [from, lf] that lies whole in the block, at `start`.
@@ -196,29 +206,6 @@ std::int32_t file_read_line(LineReader* reader, char* buffer, std::int32_t capac
     if (lf == NULL)
         return read_line_across_blocks(reader, buffer, room);
     return take_line(reader, reader->start, from, lf, buffer);
-}
-
-// Passes over one line that does not lie whole in the block: its chunk goes
-// on into the next block, or fills the room. 0 at the end of the stream.
-static int skip_line_across_blocks(LineReader* reader, std::size_t room)
-{
-    std::size_t count = 0;
-    while (count < room) {
-        if (reader->start == reader->end && refill(reader) == 0)
-            return 0;
-        const char* from = reader->block + reader->start;
-        std::size_t take = reader->end - reader->start;
-        if (take > room - count)
-            take = room - count;
-        const char* lf = static_cast<const char*>(std::memchr(from, '\n', take));
-        if (lf != NULL) {
-            reader->start += static_cast<std::size_t>(lf - from) + 1;
-            return 1;
-        }
-        reader->start += take;
-        count += take;
-    }
-    return 1;
 }
 
 std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_t capacity,
@@ -251,7 +238,8 @@ std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_
             start += static_cast<std::size_t>(lf - from) + 1;
         } else {
             reader->start = start;
-            if (!skip_line_across_blocks(reader, room))
+            bool has_lf;
+            if (pass_line_across_blocks(reader, NULL, room, &has_lf) == 0)
                 break;
             start = reader->start;
             end = reader->end;
