@@ -169,7 +169,8 @@ void set_group(const char* line, std::int32_t* position, char* group)
 
 int is_template_tag(const char* tag)
 {
-    return text_equal_nocase(tag, "DEFAULT") || text_compare_prefix_nocase(tag, "DEFAULT_", 8) == 0;
+    // "DEFAULT" in any case, then the end of the tag or an underscore.
+    return text_compare_prefix_nocase(tag, "DEFAULT", 7) == 0 && (tag[7] == '\0' || tag[7] == '_');
 }
 
 int group_selected(char group, const char* groups)
