@@ -1,6 +1,8 @@
-// Whether a path names a file that is already open: the same file on the
-// disk, however the path spells it (another folder's way to it, a symbolic
-// or hard link, or on Windows other letter case). Files are compared by
+// What the run knows of its files beyond their bytes: whether a path names
+// a file that is already open, the same file on the disk however the path
+// spells it (another folder's way to it, a symbolic or hard link, or on
+// Windows other letter case); and whether a path names a regular file,
+// opened for reading only then. Files are compared by
 // identity, never by name: on POSIX the device and inode numbers, on Windows
 // the volume serial number and the file index.
 //
@@ -16,5 +18,10 @@
 // when either identity cannot be read. Opens nothing for writing and
 // changes nothing on the disk.
 int is_same_file(FileHandle open_file, const char* path);
+
+// Opens `path` with OPEN_READ when it names an existing regular file that
+// this process may read; NULL otherwise (no such file, no read permission, a
+// folder, a device, a pipe). A FIFO is never opened, so it cannot block.
+FileHandle open_regular_file(const char* path);
 
 #endif

@@ -114,11 +114,13 @@ void line_reader_start(LineReader* reader, FileHandle file)
     reader->file = file;
     reader->start = 0;
     reader->end = 0;
+    reader->block_offset = 0;
 }
 
 // 0 at the end of the file or on a read failure.
 static std::size_t refill(LineReader* reader)
 {
+    reader->block_offset += reader->end;
     reader->start = 0;
     reader->end = std::fread(reader->block, 1, sizeof reader->block, reader->file);
     return reader->end;

@@ -104,6 +104,7 @@ struct LineReader {
     FileHandle file;
     std::size_t start;  // the next byte not yet handed out
     std::size_t end;    // one past the last byte read into the block
+    std::uint64_t block_offset;  // the bytes read before the block's, since the start
     char block[READ_BLOCK_SIZE];
 };
 
@@ -116,6 +117,13 @@ void line_reader_start(LineReader* reader, FileHandle file);
 // the file's first read, and file_read_failed then tells a file that cannot
 // be read from an empty one.
 int line_reader_peek(LineReader* reader);
+
+// The number of bytes the reader has handed out or passed over since it
+// started, CR bytes of folded line ends included.
+inline std::uint64_t line_reader_offset(const LineReader* reader)
+{
+    return reader->block_offset + reader->start;
+}
 
 // Reads one configuration line into `buffer` (capacity bytes, at least 2):
 // the bytes up to and including the next LF, at most capacity - 1 of them,
