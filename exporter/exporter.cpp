@@ -166,9 +166,13 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
 
 int open_export_output(ExportRun* run)
 {
-    run->out = file_open(run->out_path, OPEN_WRITE);
+    int busy;
+    run->out = file_open_locked(run->out_path, OUTPUT_LOCK_WAIT_MS, &busy);
     if (run->out == NULL) {
-        std::printf("Failed to open %s for writing\n", run->out_path);
+        if (busy)
+            std::printf("Failed to open %s for writing: another run is writing it\n", run->out_path);
+        else
+            std::printf("Failed to open %s for writing\n", run->out_path);
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
     // Every byte of the output goes through the run's block (write_output):

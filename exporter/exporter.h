@@ -70,8 +70,9 @@ struct ExportTool {
 constexpr int EXPORT_READY = -1;
 
 // An existing output is read this far for AREA lines before it is written
-// over.
+// over, and waited for this long while another run writes it.
 constexpr std::uint64_t OUTPUT_LOOK_LIMIT = 1048576;
+constexpr std::int32_t OUTPUT_LOCK_WAIT_MS = 10000;
 
 // The start of a run, for a template whose first two entries are the
 // configuration and output paths, up to the open configuration:
@@ -108,8 +109,11 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
 // device or a pipe, which is never opened.
 int output_holds_configuration(const char* path);
 
-// Opens the run's output, created or emptied. Returns EXPORT_READY, or 10
-// after "Failed to open %s for writing\n", with the configuration closed.
+// Opens the run's output, created or emptied, once no other run writes it:
+// it waits for another run's lock for up to OUTPUT_LOCK_WAIT_MS. Returns
+// EXPORT_READY, or 10 after "Failed to open %s for writing: another run is
+// writing it\n" (the wait ran out; the file as the other run leaves it) or
+// "Failed to open %s for writing\n", with the configuration closed.
 int open_export_output(ExportRun* run);
 
 // After a pass over the configuration: EXPORT_READY when it was read to its

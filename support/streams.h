@@ -54,6 +54,18 @@ void platform_cleanup();
 FileHandle file_open(const char* path, std::int32_t mode);
 void file_close(FileHandle file);
 
+// Opens `path` for writing as OPEN_WRITE does, created or emptied, but
+// empties a regular file only once this process writes it alone: on POSIX
+// it takes an exclusive lock (flock) first, on Windows the open itself
+// denies other writers. While another holder has the file, the open tries
+// again for up to `wait_ms` milliseconds. Returns the stream, the lock going
+// with its close; NULL when the open failed, with *busy set to 1 when the
+// file was still held after the wait (errno EWOULDBLOCK) and to 0 for any
+// other failure (errno from the failed call). A file that is not regular (a
+// device, a pipe) is opened as it is, and where the file system cannot lock,
+// the file is opened and emptied without a lock.
+FileHandle file_open_locked(const char* path, std::int32_t wait_ms, int* busy);
+
 // Makes `file`, fresh from file_open and not yet used, write straight
 // through: the runtime keeps no buffer for it (and allocates none), and
 // every write goes to the file at once. For an output whose writer gathers
