@@ -97,6 +97,7 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
     run->out_path = NULL;
     run->prefs = NULL;
     run->out = NULL;
+    run->prefs_stamped = 0;
     run->out_used = 0;
     // A run may follow another in the same process: the parse needs every
     // value at zero.
@@ -135,6 +136,7 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
         std::printf("Failed to open %s for reading\n", run->prefs_path);
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
+    run->prefs_stamped = file_stamp(run->prefs, &run->prefs_stamp);
     // Whatever can be known of the configuration before the output is
     // opened, which empties it, is known first: a configuration that fails
     // from the start never costs the old output.
@@ -214,6 +216,11 @@ int check_pass(ExportRun* run)
         export_pass_hook(run);
     if (file_read_failed(run->prefs))
         return fail_export(run, "Failed to read", run->prefs_path);
+    FileStamp now;
+    if (run->prefs_stamped && (!file_stamp(run->prefs, &now) || !same_stamp(now, run->prefs_stamp))) {
+        std::printf("Failed to read %s: it changed while it was read\n", run->prefs_path);
+        return close_failed_run(run);
+    }
     return EXPORT_READY;
 }
 

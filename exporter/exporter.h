@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "command_line.h"
+#include "file_identity.h"
 #include "streams.h"
 #include "tokens.h"
 
@@ -51,6 +52,8 @@ struct ExportRun {
     const char* out_path;
     FileHandle prefs;
     FileHandle out;
+    FileStamp prefs_stamp;  // the configuration's when it was opened,
+    int prefs_stamped;      // when it is a regular file (else 0)
     LineReader lines;
     std::size_t out_used;
     char out_block[OUT_BLOCK_SIZE];
@@ -94,7 +97,7 @@ constexpr std::int32_t OUTPUT_LOCK_WAIT_MS = 10000;
 //   as a velmar.prefs file does\n").
 // Each failure ends the run with every existing file as it was, and no file
 // created; the messages name the output path as given. Returns EXPORT_READY
-// with the configuration open and run->lines
+// with the configuration open, its size and time noted, and run->lines
 // reading it from its start; the output is not opened yet. Any other result
 // ends the run: 0 after a help word, 10 after a failure, whose message is
 // printed and whose file is closed.
@@ -117,12 +120,14 @@ int output_holds_configuration(const char* path);
 int open_export_output(ExportRun* run);
 
 // After a pass over the configuration: EXPORT_READY when it was read to its
-// end. Else the run ends with status 10 after "Failed to read %s\n", its
-// files closed (what the output block holds written first).
+// end, and is still the size and has the time it had when it was opened.
+// Else the run ends with status 10 after "Failed to read %s\n" or "Failed
+// to read %s: it changed while it was read\n", its files closed (what the
+// output block holds written first).
 int check_pass(ExportRun* run);
 
-// Called, when set, at the start of every check_pass: a test's way to make
-// a read fail in the middle of a run. NULL in the tools.
+// Called, when set, at the start of every check_pass: a test's way to change
+// the configuration in the middle of a run. NULL in the tools.
 extern void (*export_pass_hook)(ExportRun* run);
 
 // Ends a run after a failure: prints "<what> <path>\n" (what is "Failed to

@@ -50,6 +50,20 @@ FileHandle open_regular_file(const char* path)
     return file;
 }
 
+int file_stamp(FileHandle open_file, FileStamp* stamp)
+{
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(open_file)));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || !regular_file_identity(handle, &info))
+        return 0;
+    stamp->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
+    stamp->seconds = static_cast<std::int64_t>(ticks / 10000000u);
+    stamp->fraction = static_cast<std::int64_t>(ticks % 10000000u);
+    return 1;
+}
+
 #else
 
 #include <stdio.h>
@@ -81,6 +95,17 @@ FileHandle open_regular_file(const char* path)
         return NULL;
     }
     return file;
+}
+
+int file_stamp(FileHandle open_file, FileStamp* stamp)
+{
+    struct stat info;
+    if (fstat(fileno(open_file), &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    stamp->size = static_cast<std::uint64_t>(info.st_size);
+    stamp->seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    stamp->fraction = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    return 1;
 }
 
 #endif

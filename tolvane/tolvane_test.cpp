@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "test_files.h"
@@ -35,8 +37,8 @@ TEST(WriteHeader, TimeLineFromTheRuntimeText)
     }
 }
 
-// The configuration as the run may find it in the middle.
-enum Change { NO_CHANGE, READ_FAILS };
+// The configuration as the tosser may leave it in the middle of a run.
+enum Change { NO_CHANGE, TRUNCATED, APPENDED, TOUCHED, READ_FAILS };
 
 Change pending_change;
 int change_at;    // the check of the run, from 1, before which it happens
@@ -46,7 +48,22 @@ void change_configuration(ExportRun* run)
 {
     if (++checks_seen != change_at)
         return;
+    namespace fs = std::filesystem;
+    const fs::path path = run->prefs_path;
     switch (pending_change) {
+    case TRUNCATED:
+        fs::resize_file(path, fs::file_size(path) / 2);
+        break;
+    case APPENDED: {
+        std::FILE* f = std::fopen(run->prefs_path, "ab");
+        std::fputs("AREA NEW.ECHO 2:200/1 MSG C:\\\\new\n", f);
+        std::fclose(f);
+        break;
+    }
+    case TOUCHED:
+        // The same size, and only the time tells.
+        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
+        break;
     case READ_FAILS:
         // A write on a stream open for reading only fails, and its error
         // flag stands as after a failed read.
@@ -57,15 +74,20 @@ void change_configuration(ExportRun* run)
     }
 }
 
-// A configuration whose read fails ends the run with 10; before the first
-// pass ends, nothing has been written.
+// A configuration that changes while it is read, or whose read fails, ends
+// the run with 10; before the first pass ends, nothing has been written.
 TEST(RunTolvane, ConfigurationReadFailsOrChanges)
 {
     struct ChangeCase { const char* name; Change change; int at; const char* message; bool output_kept; };
     const ChangeCase cases[] = {
         { "unchanged", NO_CHANGE, 1, "", false },
+        { "truncated between the passes", TRUNCATED, 1, ": it changed while it was read", true },
+        { "appended to between the passes", APPENDED, 1, ": it changed while it was read", true },
+        { "touched between the passes", TOUCHED, 1, ": it changed while it was read", true },
         { "a read failure in the first pass", READ_FAILS, 1, "", true },
         { "a read failure in the second pass", READ_FAILS, 2, "", false },
+        { "truncated in the second pass", TRUNCATED, 2, ": it changed while it was read", false },
+        { "appended to in the second pass", APPENDED, 2, ": it changed while it was read", false },
     };
     std::string prefs = scratch_path("velmar.prefs");
     std::string out = scratch_path("areas.bbs");
