@@ -130,6 +130,12 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
         std::printf("%s", tool->no_output_message);
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
+    // On Windows the runtime has expanded the patterns among the arguments:
+    // a name it made up is never the one to write over.
+    if (!process_typed_argument(run->out_path)) {
+        std::printf("Failed to open %s for writing: the name comes from a wildcard\n", run->out_path);
+        return end_before_output(run, EXIT_STATUS_FAILURE);
+    }
 
     run->prefs = file_open(run->prefs_path, OPEN_READ);
     if (run->prefs == NULL) {

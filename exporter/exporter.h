@@ -86,6 +86,9 @@ constexpr std::int32_t OUTPUT_LOCK_WAIT_MS = 10000;
 //   any other;
 // - the parse, and the path checks ("No velmar.prefs file specified\n",
 //   then the tool's no_output_message);
+// - on Windows, an output path that is not one of the arguments as typed,
+//   so the runtime's wildcard expansion made it ("Failed to open %s for
+//   writing: the name comes from a wildcard\n");
 // - the configuration opened and read: one that cannot be opened ("Failed
 //   to open %s for reading\n"), whose first read fails ("Failed to read
 //   %s\n"), that cannot be rewound when the tool rereads it ("Failed to
