@@ -77,7 +77,7 @@ if(WIN32)
     # The resource compiler does not follow the manifest named inside.
     set_property(SOURCE "${CMAKE_CURRENT_BINARY_DIR}/resources/${tool}.rc" APPEND PROPERTY
       OBJECT_DEPENDS "${TOOL_MANIFEST}")
-    set(TOOL_DESCRIPTION_${tool} "${TOOL_DESCRIPTION_RC}")
+    set(TOOL_SUMMARY_${tool} "${TOOL_NAME} - ${summary}")
   endforeach()
 endif()
 
@@ -90,4 +90,31 @@ if(WIN32 AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR
       "${BASH_PROGRAM};${CMAKE_CURRENT_SOURCE_DIR}/tests/wine.sh;${CMAKE_CURRENT_BINARY_DIR}/wineprefix")
   endif()
+endif()
+
+# The Windows programs' own checks: each program's resources read back
+# through the Windows API and compared with the project's version, licence
+# and manual page; and, under Wine, where a terminal gives a console, the
+# console's code page watched over a run that prints a path and over one
+# stopped by Ctrl-Break.
+if(WIN32 AND TOOLS_TESTS)
+  enable_testing()
+  add_executable(resource_check resources/resource_check.cpp)
+  target_link_libraries(resource_check PRIVATE tools_flags version)
+  add_executable(console_check support/console_win32_check.cpp)
+  target_link_libraries(console_check PRIVATE tools_flags)
+  if(NOT MSVC)
+    target_link_options(console_check PRIVATE -municode)
+  endif()
+  find_program(SCRIPT_PROGRAM script)
+  foreach(tool IN ITEMS tolvane quillet)
+    add_test(NAME windows.resources.${tool}
+      COMMAND resource_check "$<TARGET_FILE:${tool}>" "${PROJECT_VERSION}"
+              "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE" "${TOOL_SUMMARY_${tool}}")
+    if(CMAKE_CROSSCOMPILING_EMULATOR AND SCRIPT_PROGRAM)
+      add_test(NAME windows.console.${tool}
+        COMMAND "${BASH_PROGRAM}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/in_terminal.sh"
+                ${CMAKE_CROSSCOMPILING_EMULATOR} "$<TARGET_FILE:console_check>" "$<TARGET_FILE:${tool}>")
+    endif()
+  endforeach()
 endif()

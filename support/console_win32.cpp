@@ -12,14 +12,21 @@
 // (Ctrl-C, Ctrl-Break, the window closed, the user logging off). Only a
 // process killed outright (TerminateProcess) cannot set it back.
 //
-// Nothing changes when neither standard output nor standard error is a
-// console (a file, a pipe: they get the path's bytes as they are), when the
-// process's code page is not UTF-8 (an older Windows, where the paths are in
-// the ANSI code page as in every other program), or when the console shows
-// UTF-8 already. The console's input code page is never touched, and no
-// byte of a configuration is ever converted.
+// The runtime's printf hands a stream its text a byte at a time, and a
+// console whose code page is UTF-8 shows a letter split over two writes as
+// two wrong ones (Windows 10 before 21H1 does). Text mode splits the text
+// too, and some runtimes (Wine's) convert it on the way to a console as if
+// it were Latin-1. So while the console shows UTF-8, standard output and
+// standard error, where they are the console, are in binary mode (the
+// console starts a new line at a LF by itself) and gather their text in a
+// block of their own, written whole when the run ends (standard error
+// first: its warnings come before the message that ends a run) or when the
+// block is full.
+#include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include "streams.h"
@@ -29,6 +36,14 @@
 static volatile LONG saved_output_code_page = 0;
 static bool hooks_installed = false;
 
+// The blocks of standard output and standard error, once they have them,
+// and which of the two are consoles in binary mode for the run.
+static char stdout_block[4096];
+static char stderr_block[4096];
+static bool streams_gathered = false;
+static bool stdout_binary = false;
+static bool stderr_binary = false;
+
 static void restore_output_code_page()
 {
     const LONG code_page = InterlockedExchange(&saved_output_code_page, 0);
@@ -36,11 +51,30 @@ static void restore_output_code_page()
         SetConsoleOutputCP(static_cast<UINT>(code_page));
 }
 
-static void restore_at_exit()
+// What the streams hold is shown in the code page it was written for.
+static void flush_and_restore()
 {
+    if (saved_output_code_page == 0)
+        return;
+    std::fflush(stderr);
+    std::fflush(stdout);
+    if (stderr_binary)
+        _setmode(_fileno(stderr), _O_TEXT);
+    if (stdout_binary)
+        _setmode(_fileno(stdout), _O_TEXT);
+    stderr_binary = false;
+    stdout_binary = false;
     restore_output_code_page();
 }
 
+// The runtime flushes its streams only after the functions of atexit.
+static void restore_at_exit()
+{
+    flush_and_restore();
+}
+
+// On a thread of its own, while the run's thread may hold a stream: the
+// streams are left alone, for a flush could wait on the run for ever.
 // Returns FALSE so that the next handler, the system's, still ends the
 // process.
 static BOOL WINAPI restore_on_console_event(DWORD)
@@ -72,12 +106,26 @@ int platform_init()
         hooks_installed = true;
     }
     InterlockedExchange(&saved_output_code_page, static_cast<LONG>(current));
-    if (!SetConsoleOutputCP(CP_UTF8))
+    if (!SetConsoleOutputCP(CP_UTF8)) {
         InterlockedExchange(&saved_output_code_page, 0);
+        return 1;
+    }
+    // Before anything is printed: a stream takes a buffer only then.
+    const bool stdout_console = is_console(STD_OUTPUT_HANDLE);
+    const bool stderr_console = is_console(STD_ERROR_HANDLE);
+    if (!streams_gathered) {
+        if (stdout_console)
+            std::setvbuf(stdout, stdout_block, _IOFBF, sizeof stdout_block);
+        if (stderr_console)
+            std::setvbuf(stderr, stderr_block, _IOFBF, sizeof stderr_block);
+        streams_gathered = true;
+    }
+    stdout_binary = stdout_console && _setmode(_fileno(stdout), _O_BINARY) != -1;
+    stderr_binary = stderr_console && _setmode(_fileno(stderr), _O_BINARY) != -1;
     return 1;
 }
 
 void platform_cleanup()
 {
-    restore_output_code_page();
+    flush_and_restore();
 }
