@@ -96,7 +96,8 @@ endif()
 # through the Windows API and compared with the project's version, licence
 # and manual page; and, under Wine, where a terminal gives a console, the
 # console's code page watched over a run that prints a path and over one
-# stopped by Ctrl-Break.
+# stopped by Ctrl-C; and the end-to-end cases of paths in other letters run
+# again from a batch file, which hands them on through cmd.exe.
 if(WIN32 AND TOOLS_TESTS)
   enable_testing()
   add_executable(resource_check resources/resource_check.cpp)
@@ -113,8 +114,18 @@ if(WIN32 AND TOOLS_TESTS)
               "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE" "${TOOL_SUMMARY_${tool}}")
     if(CMAKE_CROSSCOMPILING_EMULATOR AND SCRIPT_PROGRAM)
       add_test(NAME windows.console.${tool}
-        COMMAND "${BASH_PROGRAM}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/in_terminal.sh"
+        COMMAND "${BASH_PROGRAM}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/in_terminal.sh"
                 ${CMAKE_CROSSCOMPILING_EMULATOR} "$<TARGET_FILE:console_check>" "$<TARGET_FILE:${tool}>")
+    endif()
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+      string(REPLACE "/" "\\" batch "Z:${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/run_batch.bat")
+      foreach(case IN ITEMS unicode-paths unicode-wildcard)
+        add_test(NAME e2e-batch.${tool}.${case}
+          COMMAND "${BASH_PROGRAM}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/run_case.sh"
+                  "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/${tool}/${case}" "$<TARGET_FILE:${tool}>"
+                  ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c "${batch}")
+        set_tests_properties(e2e-batch.${tool}.${case} PROPERTIES ENVIRONMENT "E2E_CRLF_STDOUT=1")
+      endforeach()
     endif()
   endforeach()
 endif()
