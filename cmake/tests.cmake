@@ -31,6 +31,7 @@ add_executable(unit_tests
   support/memory_test.cpp
   support/paths_test.cpp
   support/streams_test.cpp
+  support/test_files.cpp
   support/tokens_test.cpp
   tolvane/tolvane_test.cpp
   quillet/quillet_test.cpp
@@ -43,10 +44,8 @@ if(CMAKE_CROSSCOMPILING)
   add_test(NAME unit_tests COMMAND unit_tests)
 else()
   include(GoogleTest)
-  gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TEST_TMPDIR=${CMAKE_CURRENT_BINARY_DIR}/unit_tmp")
+  gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST)
 endif()
-file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/unit_tmp")
 
 # End-to-end: one test per case folder, tests/e2e/TOOL/CASE for one tool,
 # tests/e2e/both/CASE for each tool alike. A case marked native-only needs a

@@ -43,8 +43,6 @@ done
 need_install
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/package_check.XXXXXX")
-# Another user builds the package a second time inside it.
-chmod 755 "$work"
 installed_by_us=0
 cleanup() {
     if [ "$installed_by_us" -eq 1 ]; then

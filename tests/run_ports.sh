@@ -37,6 +37,7 @@ have_all() {
 }
 need qemu-user "qemu-user, to run the targets' programs" have_all "${qemu[@]}"
 need_install
+source tests/suite_tmpdir.sh
 
 echo "== native build (the outputs to compare with)"
 cmake --preset native -DTOOLS_WERROR=ON > /dev/null
@@ -163,3 +164,4 @@ for t in "${targets[@]}"; do
     done
     echo "$t: the same bytes"
 done
+suite_tmpdir_check
