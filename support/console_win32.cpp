@@ -13,10 +13,10 @@
 // process killed outright (TerminateProcess) cannot set it back.
 //
 // The runtime's printf hands a stream its text a byte at a time, and a
-// console whose code page is UTF-8 shows a letter split over two writes as
-// two wrong ones (Windows 10 before 21H1 does). Text mode splits the text
-// too, and some runtimes (Wine's) convert it on the way to a console as if
-// it were Latin-1. So while the console shows UTF-8, standard output and
+// console whose code page is UTF-8 may show a letter split over two writes
+// as two wrong ones (Wine's does, as consoles of earlier Windows 10 releases
+// did). Text mode cuts the text into pieces too, and Wine's runtime converts
+// it on its way to a console as if it were Latin-1. So while the console shows UTF-8, standard output and
 // standard error, where they are the console, are in binary mode (the
 // console starts a new line at a LF by itself) and gather their text in a
 // block of their own, written whole when the run ends (standard error
