@@ -16,12 +16,13 @@
 // console whose code page is UTF-8 may show a letter split over two writes
 // as two wrong ones (Wine's does, as consoles of earlier Windows 10 releases
 // did). Text mode cuts the text into pieces too, and Wine's runtime converts
-// it on its way to a console as if it were Latin-1. So while the console shows UTF-8, standard output and
-// standard error, where they are the console, are in binary mode (the
-// console starts a new line at a LF by itself) and gather their text in a
-// block of their own, written whole when the run ends (standard error
-// first: its warnings come before the message that ends a run) or when the
-// block is full.
+// it on its way to a console as if it were Latin-1. So while the console
+// shows UTF-8, standard output and standard error, where they are the
+// console, are in binary mode (the console starts a new line at a LF by
+// itself, unless a program has switched that off: then the stream keeps
+// text mode) and gather their text in a block of their own, written whole
+// when the run ends (standard error first: its warnings come before the
+// message that ends a run) or when the block is full.
 #include <cstdio>
 #include <cstdlib>
 
@@ -90,6 +91,17 @@ static bool is_console(DWORD which)
     return handle != NULL && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
+// 1 when the console behind `which` starts a new line at a LF alone, as it
+// does unless a program has told it otherwise: only then may a stream write
+// to it in binary mode.
+static bool starts_lines_at_lf(DWORD which)
+{
+    DWORD mode = 0;
+    if (!GetConsoleMode(GetStdHandle(which), &mode))
+        return false;
+    return (mode & ENABLE_PROCESSED_OUTPUT) != 0 && (mode & DISABLE_NEWLINE_AUTO_RETURN) == 0;
+}
+
 int platform_init()
 {
     if (GetACP() != CP_UTF8 || (!is_console(STD_OUTPUT_HANDLE) && !is_console(STD_ERROR_HANDLE)))
@@ -120,8 +132,10 @@ int platform_init()
             std::setvbuf(stderr, stderr_block, _IOFBF, sizeof stderr_block);
         streams_gathered = true;
     }
-    stdout_binary = stdout_console && _setmode(_fileno(stdout), _O_BINARY) != -1;
-    stderr_binary = stderr_console && _setmode(_fileno(stderr), _O_BINARY) != -1;
+    stdout_binary = stdout_console && starts_lines_at_lf(STD_OUTPUT_HANDLE)
+        && _setmode(_fileno(stdout), _O_BINARY) != -1;
+    stderr_binary = stderr_console && starts_lines_at_lf(STD_ERROR_HANDLE)
+        && _setmode(_fileno(stderr), _O_BINARY) != -1;
     return 1;
 }
 
