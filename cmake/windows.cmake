@@ -59,6 +59,8 @@ if(WIN32)
     string(SUBSTRING "${tool}" 1 -1 rest)
     set(TOOL_NAME "${initial}${rest}")
     set(TOOL_DESCRIPTION "${TOOL_NAME} - ${summary}")
+    # What the check of the built program expects.
+    set(TOOL_SUMMARY_${tool} "${TOOL_DESCRIPTION}")
     set(TOOL_STEM "${tool}")
     set(TOOL_FILE "${tool}.exe")
     set(TOOL_MANIFEST "${CMAKE_CURRENT_BINARY_DIR}/resources/${tool}.manifest")
@@ -77,7 +79,6 @@ if(WIN32)
     # The resource compiler does not follow the manifest named inside.
     set_property(SOURCE "${CMAKE_CURRENT_BINARY_DIR}/resources/${tool}.rc" APPEND PROPERTY
       OBJECT_DEPENDS "${TOOL_MANIFEST}")
-    set(TOOL_SUMMARY_${tool} "${TOOL_NAME} - ${summary}")
   endforeach()
 endif()
 
