@@ -16,6 +16,7 @@ need wine "Wine" have wine
 need wine32:i386 "Wine's 32-bit half" package_installed wine32:i386
 need groff-base "groff, for the manual pages in the zip" have groff
 need zip "zip" have zip
+need bsdutils "script, which gives a program under Wine a console" have script
 need git "git, to copy the sources for the second zip" have git
 need fakeroot "fakeroot, for packages built by another user than root" have fakeroot
 need_install
