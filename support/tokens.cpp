@@ -32,8 +32,14 @@ static bool is_blank(unsigned char c)
     return c == ' ' || c == '\t';
 }
 
-int next_token_sized(char* dest, const char* line, std::uint32_t limit, std::int32_t* position,
-                     std::size_t* length)
+// The bytes a backslash is written before in a configuration that means it.
+static bool is_escaped_on_purpose(unsigned char c)
+{
+    return c == '\\' || c == '"' || is_blank(c);
+}
+
+int next_token_noted(char* dest, const char* line, std::uint32_t limit, std::int32_t* position,
+                     std::size_t* length, std::uint8_t* notes)
 {
     *length = 0;
     if (limit == 0)
@@ -58,15 +64,22 @@ int next_token_sized(char* dest, const char* line, std::uint32_t limit, std::int
                 break;
             // A backslash before the LF or the end stands for itself.
             c = p[1];
-            if (c == '\0' || c == '\n')
+            if (c == '\0' || c == '\n') {
                 c = '\\';
-            else
+            } else {
+                if (!is_escaped_on_purpose(c))
+                    *notes |= TOKEN_ODD_ESCAPE;
                 ++p;
+            }
         }
         *to++ = static_cast<char>(c);
         ++p;
     }
     *to = '\0';
+    // The room ran out before the token did: a backslash there, whatever
+    // follows it, is a byte more of it.
+    if (room == 0 && (stops[*p] == 0 || *p == '\\'))
+        *notes |= TOKEN_CUT;
     // A blank or quote where the copy stopped is stepped over, even when the
     // limit stopped it.
     if (is_blank(*p) || *p == '"')
