@@ -1,5 +1,6 @@
 #include "exporter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +40,31 @@ static int is_help_word(const char* arg)
     return 0;
 }
 
+const char* const REWIND_REASON = "the configuration is read twice, so it must be a file, not a pipe or a terminal";
+
+// The system's text for `error_number`; a failure that left no errno is
+// told as an input/output error.
+static const char* system_reason(int error_number)
+{
+    return std::strerror(error_number != 0 ? error_number : EIO);
+}
+
+// "<tool>: <path>: <reason>" on standard error, after the standard output's
+// message, which is flushed first so that the two come in their order where
+// both streams go to one file.
+static void print_reason(const ExportTool* tool, const char* path, const char* reason)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s: %s\n", tool->command, path, reason);
+}
+
+// The hint after a mistake in the arguments.
+static void print_usage_hint(const ExportTool* tool)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", tool->command);
+}
+
 // Ends a run before its output is opened, its message (if any) printed: the
 // configuration closed when it is open, the process hook undone. Returns
 // `status`.
@@ -56,6 +82,7 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
 {
     run->tool = tool;
     run->warned_line = 0;
+    run->out_errno = 0;
     run->prefs_path = NULL;
     run->out_path = NULL;
     run->prefs = NULL;
@@ -80,23 +107,29 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
         std::printf("%s %s\n", tool->name, TOOLS_VERSION);
         return end_before_output(run, EXIT_STATUS_SUCCESS);
     }
-    if (!parse_args(args, argc, argv))
+    if (!parse_args(args, argc, argv)) {
+        print_usage_hint(tool);
         return end_before_output(run, EXIT_STATUS_FAILURE);
+    }
 
     run->prefs_path = arg_text(args[0]);
     run->out_path = arg_text(args[1]);
     if (run->prefs_path == NULL) {
         std::printf("No velmar.prefs file specified\n");
+        print_usage_hint(tool);
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
     if (run->out_path == NULL) {
         std::printf("%s", tool->no_output_message);
+        print_usage_hint(tool);
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
 
     run->prefs = file_open(run->prefs_path, OPEN_READ);
     if (run->prefs == NULL) {
+        const int error_number = errno;
         std::printf("Failed to open %s for reading\n", run->prefs_path);
+        print_reason(tool, run->prefs_path, system_reason(error_number));
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
     // Whatever can be known of the configuration before the output is
@@ -105,12 +138,14 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
     line_reader_start(run->lines, run->prefs);
     if (line_reader_peek(run->lines) < 0 && file_read_failed(run->prefs)) {
         std::printf("Failed to read %s\n", run->prefs_path);
+        print_reason(tool, run->prefs_path, read_failure_reason(run));
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
     // A pipe cannot be read twice; the seek itself reports nothing.
     if (tool->rereads) {
         if (!rewind_export(run)) {
             std::printf("Failed to rewind %s\n", run->prefs_path);
+            print_reason(tool, run->prefs_path, REWIND_REASON);
             return end_before_output(run, EXIT_STATUS_FAILURE);
         }
     }
@@ -120,7 +155,9 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
     }
     run->out = file_open(run->out_path, OPEN_WRITE);
     if (run->out == NULL) {
+        const int error_number = errno;
         std::printf("Failed to open %s for writing\n", run->out_path);
+        print_reason(tool, run->out_path, system_reason(error_number));
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
     // Every byte of the output goes through the run's block (write_output):
@@ -132,13 +169,21 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
 // Writes what the output block holds to the output.
 static void flush_output(ExportRun* run)
 {
-    file_write(run->out, out_block, static_cast<std::int32_t>(out_used));
+    if (!file_write(run->out, out_block, static_cast<std::int32_t>(out_used)) && run->out_errno == 0)
+        run->out_errno = errno;
     out_used = 0;
 }
 
-int fail_export(ExportRun* run, const char* what, const char* path)
+const char* read_failure_reason(const ExportRun* run)
+{
+    return system_reason(run->lines->read_errno);
+}
+
+int fail_export(ExportRun* run, const char* what, const char* path, const char* reason)
 {
     std::printf("%s %s\n", what, path);
+    if (reason != NULL)
+        print_reason(run->tool, path, reason);
     if (run->out != NULL) {
         flush_output(run);
         file_close(run->out);
@@ -150,13 +195,16 @@ int fail_export(ExportRun* run, const char* what, const char* path)
 int end_export(ExportRun* run)
 {
     if (file_read_failed(run->prefs))
-        return fail_export(run, "Failed to read", run->prefs_path);
+        return fail_export(run, "Failed to read", run->prefs_path, read_failure_reason(run));
     // The output's last writes and its close are where a full disk shows.
     flush_output(run);
+    errno = 0;
     int written = file_close_checked(run->out);
+    if (run->out_errno == 0)
+        run->out_errno = errno;
     run->out = NULL;
     if (!written)
-        return fail_export(run, "Failed to write", run->out_path);
+        return fail_export(run, "Failed to write", run->out_path, system_reason(run->out_errno));
     return end_before_output(run, EXIT_STATUS_SUCCESS);
 }
 
@@ -179,6 +227,78 @@ void warn_line(const ExportRun* run, std::uint32_t line, const char* text)
 {
     std::fprintf(stderr, "%s:%s:%lu: warning: %s\n", run->tool->command, run->prefs_path,
                  static_cast<unsigned long>(line), text);
+}
+
+int warn_overlong_line(ExportRun* run)
+{
+    if (!run->lines->overlong)
+        return 0;
+    warn_current(run, "line longer than 3999 bytes: the rest is read as a line of its own");
+    return 1;
+}
+
+int warn_before_area(ExportRun* run, int seen_area, const char* keyword)
+{
+    if (seen_area || keyword == NULL)
+        return 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s line before any AREA line is ignored", keyword);
+    warn_current(run, text);
+    return 1;
+}
+
+int warn_field_notes(ExportRun* run, std::uint8_t notes)
+{
+    if ((notes & TOKEN_CUT) != 0)
+        warn_current(run, "a field longer than 99 bytes is cut after 99");
+    else if ((notes & TOKEN_ODD_ESCAPE) != 0)
+        warn_current(run, "a single backslash is dropped: write \\\\ for each backslash in this file");
+    else
+        return 0;
+    return 1;
+}
+
+void warn_byte_order_mark(ExportRun* run, const Keywords* keywords, char* line)
+{
+    LineReader* lines = run->lines;
+    if (line_reader_peek(lines) != 0xEF || lines->end - lines->start < 3)
+        return;
+    const char* from = lines->block + lines->start;
+    if (from[1] != '\xBB' || from[2] != '\xBF')
+        return;
+    // Line 1 as the reader would give it without the mark: the whole file
+    // up to a line's room lies in the reader's first block.
+    from += 3;
+    constexpr std::size_t ROOM = PREFS_LINE_SIZE - 1;
+    std::size_t count = lines->end - lines->start - 3;
+    if (count > ROOM)
+        count = ROOM;
+    // The line's end, a LF or a CR LF, ends a keyword alike.
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', count));
+    if (lf != NULL) {
+        count = static_cast<std::size_t>(lf - from);
+        if (count > 0 && from[count - 1] == '\r')
+            --count;
+    }
+    std::memcpy(line, from, count);
+    line[count] = '\0';
+    std::int32_t position = 0;
+    if (match_keyword(line, keywords, KEYWORD_LIMIT, &position) < 0)
+        return;
+    warn_line(run, 1, "the file begins with a UTF-8 byte-order mark, so the keyword of line 1 is not read");
+    run->warned_line = 1;
+}
+
+void warn_whole_file(const ExportRun* run, int seen_area, const char* groups, std::uint32_t past_tags,
+                     std::uint32_t selected)
+{
+    if (file_read_failed(run->prefs))
+        return;
+    if (!seen_area)
+        std::fprintf(stderr, "%s:%s: warning: no AREA line in this file\n", run->tool->command, run->prefs_path);
+    if (groups != NULL && past_tags != 0 && selected == 0)
+        std::fprintf(stderr, "%s: warning: GROUP %s selects none of the %lu areas\n", run->tool->command, groups,
+                     static_cast<unsigned long>(past_tags));
 }
 
 void warn_current(ExportRun* run, const char* text)
