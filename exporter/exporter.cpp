@@ -40,6 +40,50 @@ static int is_help_word(const char* arg)
     return 0;
 }
 
+// Standard error's block, one for the process as standard error is: what a
+// run says there goes out a block at a time (a configuration may hold a
+// warning on every tenth line, and an unbuffered standard error would write
+// each alone), and whenever standard output is about to speak and when the
+// run ends, so that the two keep their order where they go to one file.
+static char diagnostics_block[8192];
+static std::size_t diagnostics_used = 0;
+
+static void flush_diagnostics()
+{
+    if (diagnostics_used != 0)
+        std::fwrite(diagnostics_block, 1, diagnostics_used, stderr);
+    diagnostics_used = 0;
+}
+
+static void add_diagnostic(const char* bytes, std::size_t length)
+{
+    if (length > sizeof diagnostics_block - diagnostics_used) {
+        flush_diagnostics();
+        if (length > sizeof diagnostics_block) {
+            std::fwrite(bytes, 1, length, stderr);
+            return;
+        }
+    }
+    std::memcpy(diagnostics_block + diagnostics_used, bytes, length);
+    diagnostics_used += length;
+}
+
+static void add_diagnostic_text(const char* text)
+{
+    add_diagnostic(text, std::strlen(text));
+}
+
+static void add_diagnostic_number(std::uint32_t number)
+{
+    char digits[10];
+    std::size_t count = 0;
+    do {
+        digits[sizeof digits - ++count] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    add_diagnostic(digits + sizeof digits - count, count);
+}
+
 const char* const REWIND_REASON = "the configuration is read twice, so it must be a file, not a pipe or a terminal";
 
 // The system's text for `error_number`; a failure that left no errno is
@@ -55,14 +99,23 @@ static const char* system_reason(int error_number)
 static void print_reason(const ExportTool* tool, const char* path, const char* reason)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s: %s\n", tool->command, path, reason);
+    add_diagnostic_text(tool->command);
+    add_diagnostic_text(": ");
+    add_diagnostic_text(path);
+    add_diagnostic_text(": ");
+    add_diagnostic_text(reason);
+    add_diagnostic_text("\n");
+    flush_diagnostics();
 }
 
 // The hint after a mistake in the arguments.
 static void print_usage_hint(const ExportTool* tool)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", tool->command);
+    add_diagnostic_text("Try '");
+    add_diagnostic_text(tool->command);
+    add_diagnostic_text(" --help' for more information.\n");
+    flush_diagnostics();
 }
 
 // Ends a run before its output is opened, its message (if any) printed: the
@@ -74,6 +127,7 @@ static int end_before_output(ExportRun* run, int status)
         file_close(run->prefs);
         run->prefs = NULL;
     }
+    flush_diagnostics();
     platform_cleanup();
     return status;
 }
@@ -181,6 +235,7 @@ const char* read_failure_reason(const ExportRun* run)
 
 int fail_export(ExportRun* run, const char* what, const char* path, const char* reason)
 {
+    flush_diagnostics();
     std::printf("%s %s\n", what, path);
     if (reason != NULL)
         print_reason(run->tool, path, reason);
@@ -225,37 +280,34 @@ std::uint32_t current_line(const ExportRun* run)
 
 void warn_line(const ExportRun* run, std::uint32_t line, const char* text)
 {
-    std::fprintf(stderr, "%s:%s:%lu: warning: %s\n", run->tool->command, run->prefs_path,
-                 static_cast<unsigned long>(line), text);
+    add_diagnostic_text(run->tool->command);
+    add_diagnostic_text(":");
+    add_diagnostic_text(run->prefs_path);
+    add_diagnostic_text(":");
+    add_diagnostic_number(line);
+    add_diagnostic_text(": warning: ");
+    add_diagnostic_text(text);
+    add_diagnostic_text("\n");
 }
 
-int warn_overlong_line(ExportRun* run)
+void warn_overlong_now(ExportRun* run)
 {
-    if (!run->lines->overlong)
-        return 0;
     warn_current(run, "line longer than 3999 bytes: the rest is read as a line of its own");
-    return 1;
 }
 
-int warn_before_area(ExportRun* run, int seen_area, const char* keyword)
+void warn_before_area_now(ExportRun* run, const char* keyword)
 {
-    if (seen_area || keyword == NULL)
-        return 0;
     char text[64];
     std::snprintf(text, sizeof text, "%s line before any AREA line is ignored", keyword);
     warn_current(run, text);
-    return 1;
 }
 
-int warn_field_notes(ExportRun* run, std::uint8_t notes)
+void warn_field_notes_now(ExportRun* run, std::uint8_t notes)
 {
     if ((notes & TOKEN_CUT) != 0)
         warn_current(run, "a field longer than 99 bytes is cut after 99");
-    else if ((notes & TOKEN_ODD_ESCAPE) != 0)
-        warn_current(run, "a single backslash is dropped: write \\\\ for each backslash in this file");
     else
-        return 0;
-    return 1;
+        warn_current(run, "a single backslash is dropped: write \\\\ for each backslash in this file");
 }
 
 void warn_byte_order_mark(ExportRun* run, const Keywords* keywords, char* line)
@@ -294,11 +346,20 @@ void warn_whole_file(const ExportRun* run, int seen_area, const char* groups, st
 {
     if (file_read_failed(run->prefs))
         return;
-    if (!seen_area)
-        std::fprintf(stderr, "%s:%s: warning: no AREA line in this file\n", run->tool->command, run->prefs_path);
-    if (groups != NULL && past_tags != 0 && selected == 0)
-        std::fprintf(stderr, "%s: warning: GROUP %s selects none of the %lu areas\n", run->tool->command, groups,
-                     static_cast<unsigned long>(past_tags));
+    if (!seen_area) {
+        add_diagnostic_text(run->tool->command);
+        add_diagnostic_text(":");
+        add_diagnostic_text(run->prefs_path);
+        add_diagnostic_text(": warning: no AREA line in this file\n");
+    }
+    if (groups != NULL && past_tags != 0 && selected == 0) {
+        add_diagnostic_text(run->tool->command);
+        add_diagnostic_text(": warning: GROUP ");
+        add_diagnostic_text(groups);
+        add_diagnostic_text(" selects none of the ");
+        add_diagnostic_number(past_tags);
+        add_diagnostic_text(" areas\n");
+    }
 }
 
 void warn_current(ExportRun* run, const char* text)

@@ -136,9 +136,34 @@ void warn_current(ExportRun* run, const char* text);
 // NULL for one that does not); else, from the notes of the fields read, a
 // field cut at its limit, a single backslash dropped. Each returns 1 when
 // it applied, so that the line's other warnings are not looked for.
-int warn_overlong_line(ExportRun* run);
-int warn_before_area(ExportRun* run, int seen_area, const char* keyword);
-int warn_field_notes(ExportRun* run, std::uint8_t notes);
+// (The checks are inline, their warnings not: most lines have none.)
+void warn_overlong_now(ExportRun* run);
+void warn_before_area_now(ExportRun* run, const char* keyword);
+void warn_field_notes_now(ExportRun* run, std::uint8_t notes);
+
+inline int warn_overlong_line(ExportRun* run)
+{
+    if (!run->lines->overlong)
+        return 0;
+    warn_overlong_now(run);
+    return 1;
+}
+
+inline int warn_before_area(ExportRun* run, int seen_area, const char* keyword)
+{
+    if (seen_area || keyword == NULL)
+        return 0;
+    warn_before_area_now(run, keyword);
+    return 1;
+}
+
+inline int warn_field_notes(ExportRun* run, std::uint8_t notes)
+{
+    if (notes == 0)
+        return 0;
+    warn_field_notes_now(run, notes);
+    return 1;
+}
 
 // At the start of a pass: when the configuration begins with the UTF-8
 // byte-order mark and its first line, read without the mark, opens with one

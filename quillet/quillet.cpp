@@ -67,13 +67,14 @@ static void start_area(ExportRun* run, std::int32_t* pos)
         emit_area_line(run);
     seen_area = true;
     area_group = 0;
-    std::uint8_t notes = 0;
-    next_token_noted(area_tag, prefs_line, FIELD_LIMIT, pos, &out_length, &notes);
+    TokenTaken taken = { 0, 0 };
+    next_token_noted(area_tag, prefs_line, FIELD_LIMIT, pos, &taken);
+    out_length = taken.length;
     if (warn_overlong_line(run)) {
     } else if (out_length == 0) {
         warn_current(run, "AREA line without a tag: nothing is written for this area");
     } else {
-        warn_field_notes(run, notes);
+        warn_field_notes(run, taken.notes);
     }
     // A tag of at most 99 bytes always fits.
     std::memcpy(out_line, area_tag, out_length + 1);
@@ -94,13 +95,13 @@ static void add_description(ExportRun* run, std::int32_t* pos)
     const bool warned = warn_overlong_line(run) || warn_before_area(run, seen_area, "DESCRIPTION");
     if (out_line[0] == '\0')
         return;
-    std::uint8_t notes = 0;
-    std::size_t length;
-    next_token_noted(token, prefs_line, FIELD_LIMIT, pos, &length, &notes);
+    TokenTaken taken = { 0, 0 };
+    next_token_noted(token, prefs_line, FIELD_LIMIT, pos, &taken);
     // A description that does not fit whole is left out whole.
-    const bool left_out = length != 0 && !append_field(out_line, &out_length, OUT_LINE_SIZE, token, length);
-    if (warned || warn_field_notes(run, notes)) {
-    } else if (next_token(token, prefs_line, FIELD_LIMIT, pos)) {
+    const bool left_out =
+        taken.length != 0 && !append_field(out_line, &out_length, OUT_LINE_SIZE, token, taken.length);
+    if (warned || warn_field_notes(run, taken.notes)) {
+    } else if (line_has_token(prefs_line, *pos)) {
         warn_current(run, "DESCRIPTION line has more than one field: only the first is read (quote a "
                           "description that has blanks)");
     } else if (left_out) {

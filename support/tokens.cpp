@@ -32,16 +32,18 @@ static bool is_blank(unsigned char c)
     return c == ' ' || c == '\t';
 }
 
-// The bytes a backslash is written before in a configuration that means it.
+// The bytes a backslash is written before in a configuration that means it:
+// a backslash, a double quote, a space or a tab (for any byte but a LF or a
+// NUL, the plain stops and the quote).
 static bool is_escaped_on_purpose(unsigned char c)
 {
-    return c == '\\' || c == '"' || is_blank(c);
+    return PLAIN_STOPS.at[c] != 0 || c == '"';
 }
 
 int next_token_noted(char* dest, const char* line, std::uint32_t limit, std::int32_t* position,
-                     std::size_t* length, std::uint8_t* notes)
+                     TokenTaken* taken)
 {
-    *length = 0;
+    taken->length = 0;
     if (limit == 0)
         return 0;
     const unsigned char* start = reinterpret_cast<const unsigned char*>(line);
@@ -57,7 +59,14 @@ int next_token_noted(char* dest, const char* line, std::uint32_t limit, std::int
     // stores the byte after it.
     char* to = dest;
     std::size_t room = limit - 1;
-    for (; room != 0; --room) {
+    for (;; --room) {
+        if (room == 0) {
+            // The room ran out before the token did? A backslash here,
+            // whatever follows it, is a byte more of it.
+            if (stops[*p] == 0 || *p == '\\')
+                taken->notes |= TOKEN_CUT;
+            break;
+        }
         unsigned char c = *p;
         if (stops[c] != 0) {
             if (c != '\\')
@@ -68,7 +77,7 @@ int next_token_noted(char* dest, const char* line, std::uint32_t limit, std::int
                 c = '\\';
             } else {
                 if (!is_escaped_on_purpose(c))
-                    *notes |= TOKEN_ODD_ESCAPE;
+                    taken->notes |= TOKEN_ODD_ESCAPE;
                 ++p;
             }
         }
@@ -76,16 +85,12 @@ int next_token_noted(char* dest, const char* line, std::uint32_t limit, std::int
         ++p;
     }
     *to = '\0';
-    // The room ran out before the token did: a backslash there, whatever
-    // follows it, is a byte more of it.
-    if (room == 0 && (stops[*p] == 0 || *p == '\\'))
-        *notes |= TOKEN_CUT;
     // A blank or quote where the copy stopped is stepped over, even when the
     // limit stopped it.
     if (is_blank(*p) || *p == '"')
         ++p;
     *position = static_cast<std::int32_t>(p - start);
-    *length = static_cast<std::size_t>(to - dest);
+    taken->length = static_cast<std::size_t>(to - dest);
     return (to != dest || quoted) ? 1 : 0;
 }
 

@@ -34,28 +34,47 @@
 // next_token_sized also gives the number of bytes stored (0 after a result of
 // 0, and after an empty quoted token), so the caller need not measure it.
 //
-// next_token_noted also adds to `*notes` (it never clears a bit) what it
-// noticed of the token: TOKEN_CUT when the limit cut it (a byte of it follows
-// the last one stored), TOKEN_ODD_ESCAPE when a backslash it stored a byte
-// for escaped any byte but a backslash, a double quote, a space or a tab (so
-// a single backslash of a path was dropped).
+// next_token_noted gives the length in taken->length, and adds to
+// taken->notes (it never clears a bit) what it noticed of the token:
+// TOKEN_CUT when the limit cut it (a byte of it follows the last one
+// stored), TOKEN_ODD_ESCAPE when a backslash it stored a byte for escaped
+// any byte but a backslash, a double quote, a space or a tab (so a single
+// backslash of a path was dropped). One `taken` may gather the notes of a
+// line's fields.
 constexpr std::uint8_t TOKEN_CUT = 1;
 constexpr std::uint8_t TOKEN_ODD_ESCAPE = 2;
 
+struct TokenTaken {
+    std::size_t length;
+    std::uint8_t notes;
+};
+
 int next_token_noted(char* dest, const char* line, std::uint32_t limit, std::int32_t* position,
-                     std::size_t* length, std::uint8_t* notes);
+                     TokenTaken* taken);
 
 inline int next_token_sized(char* dest, const char* line, std::uint32_t limit, std::int32_t* position,
                             std::size_t* length)
 {
-    std::uint8_t notes = 0;
-    return next_token_noted(dest, line, limit, position, length, &notes);
+    TokenTaken taken = { 0, 0 };
+    int result = next_token_noted(dest, line, limit, position, &taken);
+    *length = taken.length;
+    return result;
 }
 
 inline int next_token(char* dest, const char* line, std::uint32_t limit, std::int32_t* position)
 {
     std::size_t length;
     return next_token_sized(dest, line, limit, position, &length);
+}
+
+// 1 when next_token would take a further token of `line` from `position`
+// (any byte but a blank before the line's LF or end), else 0.
+inline int line_has_token(const char* line, std::int32_t position)
+{
+    const char* p = line + position;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return *p != '\0' && *p != '\n';
 }
 
 // The keywords a reader acts on: `words`, at most KEYWORDS_MAX of them, each

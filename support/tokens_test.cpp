@@ -237,10 +237,9 @@ TEST(NextTokenNoted, TellsACutAndAnOddEscape)
         SCOPED_TRACE(testing::Message() << c->line << " limit " << c->limit);
         char token[100];
         std::int32_t position = 0;
-        std::size_t length;
-        std::uint8_t notes = 0x80;
-        next_token_noted(token, c->line, c->limit, &position, &length, &notes);
-        EXPECT_EQ(0x80 | c->notes, notes);
+        TokenTaken taken = { 0, 0x80 };
+        next_token_noted(token, c->line, c->limit, &position, &taken);
+        EXPECT_EQ(0x80 | c->notes, taken.notes);
     }
 }
 

@@ -80,15 +80,16 @@ static void start_area(ExportRun* run, std::int32_t* pos)
         emit_area_line(run);
     seen_area = true;
     area_group = 0;
-    std::uint8_t notes = 0;
-    std::size_t tag_length;
-    std::size_t length;
-    std::size_t type_length;
-    std::size_t path_length;
-    next_token_noted(area_tag, prefs_line, FIELD_LIMIT, pos, &tag_length, &notes);
-    next_token_noted(token, prefs_line, FIELD_LIMIT, pos, &length, &notes);
-    next_token_noted(area_type, prefs_line, FIELD_LIMIT, pos, &type_length, &notes);
-    next_token_noted(area_path, prefs_line, FIELD_LIMIT, pos, &path_length, &notes);
+    // One record gathers the notes of the four fields.
+    TokenTaken taken = { 0, 0 };
+    next_token_noted(area_tag, prefs_line, FIELD_LIMIT, pos, &taken);
+    const std::size_t tag_length = taken.length;
+    next_token_noted(token, prefs_line, FIELD_LIMIT, pos, &taken);
+    next_token_noted(area_type, prefs_line, FIELD_LIMIT, pos, &taken);
+    const std::size_t type_length = taken.length;
+    next_token_noted(area_path, prefs_line, FIELD_LIMIT, pos, &taken);
+    const std::size_t path_length = taken.length;
+    const std::uint8_t notes = taken.notes;
     if (warn_overlong_line(run)) {
     } else if (tag_length == 0) {
         warn_current(run, "AREA line without a tag: nothing is written for this area");
@@ -120,21 +121,22 @@ static void add_exports(ExportRun* run, std::int32_t* pos)
     // The entries of an area without a tag are never read.
     if (out_line[0] == '\0')
         return;
-    std::uint8_t notes = 0;
+    TokenTaken taken = { 0, 0 };
     bool semicolon = false;
     bool left_out = false;
-    std::size_t length;
-    while (next_token_noted(token, prefs_line, FIELD_LIMIT, pos, &length, &notes)) {
+    while (next_token_noted(token, prefs_line, FIELD_LIMIT, pos, &taken)) {
         const char* entry = token;
-        semicolon |= entry[0] == ';';
+        std::size_t length = taken.length;
         if (entry[0] == '!' || entry[0] == '%') {
             ++entry;
             --length;
+        } else if (entry[0] == ';') {
+            semicolon = true;
         }
         if (!append_field(out_line, &out_length, OUT_LINE_SIZE, entry, length))
             left_out = true;
     }
-    if (warned || warn_field_notes(run, notes)) {
+    if (warned || warn_field_notes(run, taken.notes)) {
     } else if (semicolon) {
         warn_current(run, "';' does not start a comment here: what follows it is read as export entries");
     } else if (left_out) {
@@ -154,12 +156,11 @@ static void read_sysop_pass(ExportRun* run)
     warn_byte_order_mark(run, &USED_KEYWORDS, prefs_line);
     std::int32_t pos;
     while (read_keyword_line(run->lines, prefs_line, &SYSOP_KEYWORDS, &pos) != END_OF_LINES) {
-        std::uint8_t notes = 0;
-        std::size_t length;
-        next_token_noted(sysop_name, prefs_line, FIELD_LIMIT, &pos, &length, &notes);
-        if (warn_overlong_line(run) || warn_field_notes(run, notes))
+        TokenTaken taken = { 0, 0 };
+        next_token_noted(sysop_name, prefs_line, FIELD_LIMIT, &pos, &taken);
+        if (warn_overlong_line(run) || warn_field_notes(run, taken.notes))
             continue;
-        if (next_token(token, prefs_line, FIELD_LIMIT, &pos))
+        if (line_has_token(prefs_line, pos))
             warn_current(run, "SYSOP line has more than one field: only the first is read (quote a name that "
                               "has blanks)");
     }
