@@ -155,7 +155,7 @@ static void read_sysop_pass(ExportRun* run)
 {
     warn_byte_order_mark(run, &USED_KEYWORDS, prefs_line);
     std::int32_t pos;
-    while (read_keyword_line(run->lines, prefs_line, &SYSOP_KEYWORDS, &pos) != END_OF_LINES) {
+    while (read_keyword_line(&run->lines, prefs_line, &SYSOP_KEYWORDS, &pos) != END_OF_LINES) {
         TokenTaken taken = { 0, 0 };
         next_token_noted(sysop_name, prefs_line, FIELD_LIMIT, &pos, &taken);
         if (warn_overlong_line(run) || warn_field_notes(run, taken.notes))
@@ -170,7 +170,7 @@ static void read_area_pass(ExportRun* run)
 {
     std::int32_t pos;
     int keyword;
-    while ((keyword = read_keyword_line(run->lines, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
+    while ((keyword = read_keyword_line(&run->lines, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
         switch (keyword) {
         case KEYWORD_AREA:
             start_area(run, &pos);
