@@ -70,12 +70,13 @@ static void start_area(ExportRun* run, std::int32_t* pos)
     TokenTaken taken = { 0, 0 };
     next_token_noted(area_tag, prefs_line, FIELD_LIMIT, pos, &taken);
     out_length = taken.length;
-    if (warn_overlong_line(run)) {
-    } else if (out_length == 0) {
+    // The line's one warning, the first that applies.
+    if (warn_overlong_line(run))
+        ;
+    else if (out_length == 0)
         warn_current(run, "AREA line without a tag: nothing is written for this area");
-    } else {
+    else
         warn_field_notes(run, taken.notes);
-    }
     // A tag of at most 99 bytes always fits.
     std::memcpy(out_line, area_tag, out_length + 1);
 }
@@ -100,13 +101,13 @@ static void add_description(ExportRun* run, std::int32_t* pos)
     // A description that does not fit whole is left out whole.
     const bool left_out =
         taken.length != 0 && !append_field(out_line, &out_length, OUT_LINE_SIZE, token, taken.length);
-    if (warned || warn_field_notes(run, taken.notes)) {
-    } else if (line_has_token(prefs_line, *pos)) {
+    if (warned || warn_field_notes(run, taken.notes))
+        ;
+    else if (line_has_token(prefs_line, *pos))
         warn_current(run, "DESCRIPTION line has more than one field: only the first is read (quote a "
                           "description that has blanks)");
-    } else if (left_out) {
+    else if (left_out)
         warn_current(run, "description left out: the area's line would pass 999 bytes");
-    }
 }
 
 static void read_areas(ExportRun* run)

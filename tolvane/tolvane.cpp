@@ -90,14 +90,15 @@ static void start_area(ExportRun* run, std::int32_t* pos)
     next_token_noted(area_path, prefs_line, FIELD_LIMIT, pos, &taken);
     const std::size_t path_length = taken.length;
     const std::uint8_t notes = taken.notes;
-    if (warn_overlong_line(run)) {
-    } else if (tag_length == 0) {
+    // The line's one warning, the first that applies.
+    if (warn_overlong_line(run))
+        ;
+    else if (tag_length == 0)
         warn_current(run, "AREA line without a tag: nothing is written for this area");
-    } else if (warn_field_notes(run, notes)) {
-    } else if (type_length != 0 && path_length == 0) {
-        // Neither a type nor a path is a pass-through area.
+    else if (warn_field_notes(run, notes))
+        ;
+    else if (type_length != 0 && path_length == 0)  // neither is a pass-through area
         warn_current(run, "AREA line without a message-base path");
-    }
 
     out_line[0] = '\0';
     out_length = 0;
@@ -136,12 +137,12 @@ static void add_exports(ExportRun* run, std::int32_t* pos)
         if (!append_field(out_line, &out_length, OUT_LINE_SIZE, entry, length))
             left_out = true;
     }
-    if (warned || warn_field_notes(run, taken.notes)) {
-    } else if (semicolon) {
+    if (warned || warn_field_notes(run, taken.notes))
+        ;
+    else if (semicolon)
         warn_current(run, "';' does not start a comment here: what follows it is read as export entries");
-    } else if (left_out) {
+    else if (left_out)
         warn_current(run, "export entries left out: the area's line would pass 3999 bytes");
-    }
 }
 
 static void set_area_group(ExportRun* run, std::int32_t* pos)
