@@ -25,6 +25,7 @@ set(TOOLS_TEST_WRAPPER "${CMAKE_CROSSCOMPILING_EMULATOR}" CACHE STRING
   "Command (a list) that runs the test programs and the tools under test")
 
 add_executable(unit_tests
+  exporter/exporter_test.cpp
   support/command_line_test.cpp
   support/file_identity_test.cpp
   support/lists_test.cpp
