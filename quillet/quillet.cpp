@@ -162,6 +162,9 @@ int run_quillet(int argc, const char* const* argv)
     int status = begin_export(&run, &QUILLET, arg_template, argc, argv);
     if (status != EXPORT_READY)
         return status;
+    status = open_export_output(&run);
+    if (status != EXPORT_READY)
+        return status;
     read_areas(&run);
     warn_whole_file(&run, seen_area, arg_text(arg_template[ENTRY_GROUP]), areas_past_tags, areas_selected);
     return end_export(&run);
