@@ -33,6 +33,7 @@ add_executable(unit_tests
   support/streams_test.cpp
   support/tokens_test.cpp
   tolvane/tolvane_test.cpp
+  tolvane/reader_forms_test.cpp
   quillet/quillet_test.cpp
 )
 target_link_libraries(unit_tests PRIVATE tolvane_run quillet_run support ${GTEST_LIBS})

@@ -11,7 +11,9 @@
 #include <ctime>
 
 #include "command_line.h"
+#include "exit_status.h"
 #include "exporter.h"
+#include "reader_forms.h"
 #include "text.h"
 #include "tokens.h"
 
@@ -44,9 +46,17 @@ static char area_group;
 // (before the first AREA line, and after an AREA line without a tag).
 static char out_line[OUT_LINE_SIZE];
 static std::size_t out_length;
+// The form of one reader named by --for; form.form is NULL for the default
+// form, which never calls into it.
+static FormWriter form;
 
 static void emit_area_line(ExportRun* run)
 {
+    if (form.form != NULL) {
+        form_end_area(&form, run,
+                      !is_template_tag(area_tag) && group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])));
+        return;
+    }
     if (is_template_tag(area_tag))
         return;
     if (!group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])))
@@ -89,15 +99,23 @@ static void start_area(ExportRun* run, std::int32_t* pos)
     }
     append_text(area_path);
     append_field(out_line, &out_length, OUT_LINE_SIZE, area_tag, tag_length);
+    if (form.form != NULL)
+        form_start_area(&form, run, !is_template_tag(area_tag), area_tag, tag_length, token, area_type, type_length,
+                        area_path);
 }
 
 // Each entry follows a blank, its leading '!' or '%' dropped; an entry that
 // does not fit whole is left out whole.
-static void add_exports(std::int32_t* pos)
+static void add_exports(const ExportRun* run, std::int32_t* pos)
 {
     if (out_line[0] == '\0')
         return;
     std::size_t length;
+    if (form.form != NULL) {
+        while (next_token_sized(token, prefs_line, FIELD_LIMIT, pos, &length))
+            form_add_entry(&form, run, token);
+        return;
+    }
     while (next_token_sized(token, prefs_line, FIELD_LIMIT, pos, &length)) {
         const char* entry = token;
         if (entry[0] == '!' || entry[0] == '%') {
@@ -125,7 +143,7 @@ static void read_area_pass(ExportRun* run)
             start_area(run, &pos);
             break;
         case KEYWORD_EXPORT:
-            add_exports(&pos);
+            add_exports(run, &pos);
             break;
         case KEYWORD_GROUP:
             set_group(prefs_line, &pos, &area_group);
@@ -169,20 +187,27 @@ static const ExportTool TOLVANE = {
 int run_tolvane(int argc, const char* const* argv)
 {
     reset_state();
+    static ReaderArgs args;
+    if (!take_reader_option(argc, argv, &args))
+        return EXIT_STATUS_FAILURE;
+    form_start_run(&form, args.form);
     ExportRun run;
-    int status = begin_export(&run, &TOLVANE, arg_template, argc, argv);
+    int status = begin_export(&run, &TOLVANE, arg_template, args.argc, args.argv);
     if (status != EXPORT_READY)
         return status;
 
     std::time_t now = std::time(NULL);
-    write_header(&run, std::ctime(&now));
+    if (args.form == NULL || args.form->header)
+        write_header(&run, std::ctime(&now));
     std::strcpy(sysop_name, "Sysop");
     read_sysop_pass(run.lines);
     if (file_read_failed(run.prefs))
         return fail_export(&run, "Failed to read", run.prefs_path);
-    write_output_text(&run, "Default origin ! ");
-    write_output_text(&run, sysop_name);
-    write_output_text(&run, "\n");
+    if (args.form == NULL || args.form->origin) {
+        write_output_text(&run, "Default origin ! ");
+        write_output_text(&run, sysop_name);
+        write_output_text(&run, "\n");
+    }
 
     // The start made sure the configuration rewinds; a file that stops
     // doing so halfway still ends the run.
