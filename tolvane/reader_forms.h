@@ -9,8 +9,8 @@
 // - the option's parse (take_reader_option) and its messages;
 // - the writer of a form (FormWriter): each area's line in its own buffer,
 //   the node entries completed and written in full, and one warning for each
-//   area or entry it leaves out, held back until the area is known to be
-//   written.
+//   area or entry it leaves out of an area the run writes (with the GROUP
+//   option it learns which those are in a pass of its own).
 //
 // The default form is not written here, and a run without the option never
 // calls into the writer.
@@ -96,13 +96,13 @@ int take_reader_option(int argc, const char* const* argv, ReaderArgs* args);
 // The longest line a form writes: the default form's bound.
 constexpr std::size_t FORM_LINE_SIZE = 4000;
 
-// A held-back warning on an entry: its configuration line and its text.
-constexpr int HELD_WARNINGS_MAX = 32;
+// The areas whose selection by the GROUP option a writer learns before the
+// areas are written; past them every area counts as selected.
+constexpr std::uint32_t LEARNED_AREAS_MAX = 1u << 18;
+
+// Room for one warning's text: the names, an entry and a tag of at most 99
+// bytes each, and the reason.
 constexpr std::size_t WARNING_TEXT_SIZE = 384;
-struct HeldWarning {
-    std::uint32_t line;
-    char text[WARNING_TEXT_SIZE];
-};
 
 // A FidoNet address; a point of 0 is none.
 struct NodeAddress {
@@ -114,39 +114,49 @@ struct NodeAddress {
 struct FormWriter {
     const ReaderForm* form;
     bool pending;             // an area line is being built
-    bool dropped;             // the pending area is left out (its warning, if any, in area_warning)
+    bool dropped;             // the pending area is left out
+    bool said;                // the pending area is written if it is not left out, so warnings are said
     std::uint32_t area_line;  // the configuration line of the pending area's AREA line
-    char area_warning[WARNING_TEXT_SIZE];  // empty when the area is not left out, or without a warning
     char tag[FIELD_LIMIT];
     bool has_base;            // `base` holds the address a shortened entry is completed from
     NodeAddress base;
     std::uint32_t entries;    // node entries written on the line
-    int held;                 // entries of warnings[] in use
-    HeldWarning warnings[HELD_WARNINGS_MAX];
+    std::uint32_t areas;      // AREA lines with a tag so far
+    std::uint32_t learned;    // areas whose selection is in `selected`; 0 when it was not learned
+    std::uint8_t selected[LEARNED_AREAS_MAX / 8];
     std::size_t length;
     char line[FORM_LINE_SIZE];
 };
 
 void form_start_run(FormWriter* writer, const ReaderForm* form);
 
-// Starts the area of the AREA line read last (run's current line), ending
-// nothing: form_end_area ends the one before. `may_be_written` is 0 for an
-// area the run leaves out whatever the form (a template's tag): it is then
-// neither checked nor warned about. `address` is the AREA line's second
-// field, from which the first shortened node entry is completed.
+// With the GROUP option (`groups` not NULL), reads the configuration from its
+// start for the AREA and GROUP lines alone and learns which areas the option
+// selects, so that a left-out area or entry is said as it is met, and only
+// for an area the run writes. Leaves the configuration to be rewound: returns
+// 0 when it could not be rewound for this pass, and nothing is learned.
+int form_learn_selection(FormWriter* writer, ExportRun* run, const char* groups);
+
+// Starts the area of the AREA line read last (the run's current line),
+// ending nothing: form_end_area ends the one before. `may_be_written` is 0
+// for an area the run leaves out whatever the form (a template's tag).
+// `address` is the AREA line's second field, from which the first shortened
+// node entry is completed. What the form leaves out of the area is said on
+// standard error at once when the area is one the run writes.
 void form_start_area(FormWriter* writer, const ExportRun* run, int may_be_written, const char* tag,
                      std::size_t tag_length, const char* address, const char* type, std::size_t type_length,
                      const char* path);
 
 // One entry of an EXPORT line (as the configuration gives it: a leading '!'
 // or '%' is dropped here, as the default form drops it), on the run's current
-// line. Nothing for a form that reads no nodes, or when no area is pending.
+// line; an entry left out is said at once. Nothing for a form that reads no
+// nodes, or when no area is pending or it is left out.
 void form_add_entry(FormWriter* writer, const ExportRun* run, const char* entry);
 
 // Ends the pending area: when `written` is nonzero (the run's filters let it
-// through) its line goes to the output, or, when the form leaves it out, its
-// warning to standard error, each entry's warning with it; else nothing is
-// written or said. No pending area: nothing.
+// through) its line goes to the output unless the form leaves it out (for a
+// form that needs a node entry, an area with none is left out here, and
+// said). No pending area: nothing.
 void form_end_area(FormWriter* writer, ExportRun* run, int written);
 
 // Reads a FidoNet address in the shorthand of node lists ("2:5020/1",

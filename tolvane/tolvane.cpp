@@ -211,6 +211,8 @@ int run_tolvane(int argc, const char* const* argv)
 
     // The start made sure the configuration rewinds; a file that stops
     // doing so halfway still ends the run.
+    if (args.form != NULL && !form_learn_selection(&form, &run, arg_text(arg_template[ENTRY_GROUP])))
+        return fail_export(&run, "Failed to rewind", run.prefs_path);
     if (!rewind_export(&run))
         return fail_export(&run, "Failed to rewind", run.prefs_path);
     read_area_pass(&run);
