@@ -178,9 +178,61 @@ void form_start_run(FormWriter* writer, const ReaderForm* form)
     writer->form = form;
     writer->pending = false;
     writer->dropped = false;
-    writer->held = 0;
+    writer->said = false;
+    writer->areas = 0;
+    writer->learned = 0;
     writer->length = 0;
     writer->line[0] = '\0';
+}
+
+enum SelectionKeyword { SELECTION_AREA, SELECTION_GROUP };
+static constexpr const char* SELECTION_WORDS[] = { "AREA", "GROUP", NULL };
+static constexpr Keywords SELECTION_KEYWORDS = make_keywords(SELECTION_WORDS);
+
+// Records whether the area numbered `index` is selected, as the run's filters
+// will decide at its end.
+static void learn_area(FormWriter* writer, std::uint32_t index, const char* tag, char group, const char* groups)
+{
+    if (index >= LEARNED_AREAS_MAX)
+        return;
+    std::uint8_t bit = static_cast<std::uint8_t>(1u << (index % 8));
+    if (!is_template_tag(tag) && group_selected(group, groups))
+        writer->selected[index / 8] = static_cast<std::uint8_t>(writer->selected[index / 8] | bit);
+    else
+        writer->selected[index / 8] = static_cast<std::uint8_t>(writer->selected[index / 8] & ~bit);
+    writer->learned = index + 1;
+}
+
+int form_learn_selection(FormWriter* writer, ExportRun* run, const char* groups)
+{
+    writer->learned = 0;
+    if (groups == NULL)
+        return 1;
+    if (!rewind_export(run))
+        return 0;
+    // The same reading of the same lines as the run's own pass: a tag, then
+    // the last group letter before the next AREA line.
+    static char line[PREFS_LINE_SIZE];
+    char tag[FIELD_LIMIT];
+    char group = 0;
+    bool pending = false;
+    std::uint32_t index = 0;
+    std::int32_t position;
+    int keyword;
+    while ((keyword = read_keyword_line(run->lines, line, &SELECTION_KEYWORDS, &position)) != END_OF_LINES) {
+        if (keyword == SELECTION_GROUP) {
+            set_group(line, &position, &group);
+            continue;
+        }
+        if (pending)
+            learn_area(writer, index++, tag, group, groups);
+        group = 0;
+        next_token(tag, line, FIELD_LIMIT, &position);
+        pending = tag[0] != '\0';
+    }
+    if (pending)
+        learn_area(writer, index, tag, group, groups);
+    return 1;
 }
 
 // Appends `length` bytes to the pending line; the caller has made sure they
@@ -197,53 +249,45 @@ static void put_text(FormWriter* writer, const char* text)
     put(writer, text, std::strlen(text));
 }
 
-// Leaves the pending area out, with `reason` (NULL: without a warning).
-static void drop_area(FormWriter* writer, const char* reason)
+// Leaves the pending area out, saying why when the area is one the run
+// writes (`reason` NULL: nothing is said).
+static void drop_area(FormWriter* writer, const ExportRun* run, const char* reason)
 {
     writer->dropped = true;
-    writer->area_warning[0] = '\0';
-    if (reason != NULL) {
-        std::snprintf(writer->area_warning, sizeof writer->area_warning, "%s: area %s left out: %s",
-                      writer->form->name, writer->tag, reason);
-    }
+    if (reason == NULL || !writer->said)
+        return;
+    char text[WARNING_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "%s: area %s left out: %s", writer->form->name, writer->tag, reason);
+    warn_line(run, writer->area_line, text);
 }
 
-static void print_held(FormWriter* writer, const ExportRun* run)
+static void drop_entry(FormWriter* writer, const ExportRun* run, const char* entry, const char* reason)
 {
-    for (int i = 0; i < writer->held; ++i)
-        warn_line(run, writer->warnings[i].line, writer->warnings[i].text);
-    writer->held = 0;
-}
-
-// Holds an entry's warning until the area is known to be written; when the
-// room is full the warnings held so far are said at once.
-static void hold_entry_warning(FormWriter* writer, const ExportRun* run, const char* entry, const char* reason)
-{
-    if (writer->held == HELD_WARNINGS_MAX)
-        print_held(writer, run);
-    HeldWarning* warning = &writer->warnings[writer->held++];
-    warning->line = current_line(run);
-    std::snprintf(warning->text, sizeof warning->text, "%s: entry %s of area %s left out: %s", writer->form->name,
-                  entry, writer->tag, reason);
+    if (!writer->said)
+        return;
+    char text[WARNING_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "%s: entry %s of area %s left out: %s", writer->form->name, entry, writer->tag,
+                  reason);
+    warn_line(run, current_line(run), text);
 }
 
 // Puts the mark and the path, quoted where the reader needs it, for a form
 // that reads the path; false when the area is left out instead.
-static bool put_path(FormWriter* writer, const char* mark, const char* path)
+static bool put_path(FormWriter* writer, const ExportRun* run, const char* mark, const char* path)
 {
     const ReaderForm* form = writer->form;
     if (path[0] == '\0') {
-        drop_area(writer, "it has no path");
+        drop_area(writer, run, "it has no path");
         return false;
     }
     if (opens_with(path, form->line_starts)) {
         char reason[64];
         std::snprintf(reason, sizeof reason, "it misreads a path that opens with %c", path[0]);
-        drop_area(writer, reason);
+        drop_area(writer, run, reason);
         return false;
     }
     if (form->boards && reads_as_board(path)) {
-        drop_area(writer, "it takes a path that opens with a number for a board");
+        drop_area(writer, run, "it takes a path that opens with a number for a board");
         return false;
     }
     bool quoted = has_break(path, form->splits) || path[0] == '"';
@@ -256,7 +300,7 @@ static bool put_path(FormWriter* writer, const char* mark, const char* path)
         else if (form->quote == QUOTE_ESCAPED && path[std::strlen(path) - 1] == '\\')
             reason = "it cannot quote a path that ends in a backslash";
         if (reason != NULL) {
-            drop_area(writer, reason);
+            drop_area(writer, run, reason);
             return false;
         }
     }
@@ -276,7 +320,7 @@ static bool put_path(FormWriter* writer, const char* mark, const char* path)
         char reason[64];
         std::snprintf(reason, sizeof reason, "it passes over a line whose first field is under %u bytes",
                       static_cast<unsigned>(form->first_field_min));
-        drop_area(writer, reason);
+        drop_area(writer, run, reason);
         return false;
     }
     return true;
@@ -306,17 +350,18 @@ void form_start_area(FormWriter* writer, const ExportRun* run, int may_be_writte
     const ReaderForm* form = writer->form;
     writer->pending = true;
     writer->dropped = false;
-    writer->area_warning[0] = '\0';
     writer->area_line = current_line(run);
-    writer->held = 0;
     writer->entries = 0;
+    const std::uint32_t index = writer->areas++;
+    writer->said = may_be_written != 0 &&
+                   (index >= writer->learned || (writer->selected[index / 8] & (1u << (index % 8))) != 0);
     writer->length = 0;
     writer->line[0] = '\0';
     std::memcpy(writer->tag, tag, tag_length + 1);
     int needs_base;
     writer->has_base = read_node_address(address, NULL, 0, &writer->base, &needs_base) != 0;
     if (!may_be_written) {
-        drop_area(writer, NULL);
+        drop_area(writer, run, NULL);
         return;
     }
 
@@ -324,7 +369,7 @@ void form_start_area(FormWriter* writer, const ExportRun* run, int may_be_writte
     const char* mark = form->marks[kind];
     if (mark == NULL) {
         char reason[FIELD_LIMIT + 40];
-        drop_area(writer, kind == BASE_PASSTHRU && form->passthru_expected
+        drop_area(writer, run, kind == BASE_PASSTHRU && form->passthru_expected
                               ? NULL
                               : no_base_reason(kind, type, reason, sizeof reason));
         return;
@@ -333,11 +378,11 @@ void form_start_area(FormWriter* writer, const ExportRun* run, int may_be_writte
         char reason[80];
         std::snprintf(reason, sizeof reason, "a tag of %u bytes, over the %u it holds",
                       static_cast<unsigned>(tag_length), static_cast<unsigned>(form->tag_limit));
-        drop_area(writer, reason);
+        drop_area(writer, run, reason);
         return;
     }
     if (has_break(tag, form->splits) || opens_with(tag, form->field_starts)) {
-        drop_area(writer, "it would split or misread the tag");
+        drop_area(writer, run, "it would split or misread the tag");
         return;
     }
 
@@ -350,7 +395,7 @@ void form_start_area(FormWriter* writer, const ExportRun* run, int may_be_writte
             put_text(writer, mark);
             put_text(writer, path);
         }
-    } else if (!put_path(writer, mark, path)) {
+    } else if (!put_path(writer, run, mark, path)) {
         return;
     }
     put(writer, " ", 1);
@@ -359,7 +404,7 @@ void form_start_area(FormWriter* writer, const ExportRun* run, int may_be_writte
             if (text_compare_prefix_nocase(writer->line, *word, std::strlen(*word)) == 0) {
                 char reason[64];
                 std::snprintf(reason, sizeof reason, "it passes over a line that opens with %s", *word);
-                drop_area(writer, reason);
+                drop_area(writer, run, reason);
                 return;
             }
         }
@@ -391,7 +436,7 @@ void form_add_entry(FormWriter* writer, const ExportRun* run, const char* entry)
     NodeAddress address;
     int needs_base;
     if (!read_node_address(text, &writer->base, writer->has_base, &address, &needs_base)) {
-        hold_entry_warning(writer, run, entry,
+        drop_entry(writer, run, entry,
                            needs_base ? "a shortened address with no full one before it" : "not a FidoNet address");
         return;
     }
@@ -413,7 +458,7 @@ void form_add_entry(FormWriter* writer, const ExportRun* run, const char* entry)
     if (!append_field(writer->line, &writer->length, room + 1, full, length)) {
         char reason[48];
         std::snprintf(reason, sizeof reason, "the line would pass %u bytes", static_cast<unsigned>(room));
-        hold_entry_warning(writer, run, entry, reason);
+        drop_entry(writer, run, entry, reason);
         return;
     }
     ++writer->entries;
@@ -424,19 +469,12 @@ void form_end_area(FormWriter* writer, ExportRun* run, int written)
     if (!writer->pending)
         return;
     writer->pending = false;
-    if (!written) {
-        writer->held = 0;
+    if (!written)
         return;
-    }
     if (!writer->dropped && writer->form->needs_node && writer->entries == 0)
-        drop_area(writer, "it takes no area without a node entry");
-    print_held(writer, run);
-    if (writer->dropped) {
-        if (writer->area_warning[0] != '\0')
-            warn_line(run, writer->area_line, writer->area_warning);
-        return;
-    }
-    write_area_line(run, writer->line, writer->length);
+        drop_area(writer, run, "it takes no area without a node entry");
+    if (!writer->dropped)
+        write_area_line(run, writer->line, writer->length);
 }
 
 // A number of 1 to 5 digits, at most 65535, at `*text`; moves past it.
