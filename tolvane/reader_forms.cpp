@@ -219,7 +219,7 @@ int form_learn_selection(FormWriter* writer, ExportRun* run, const char* groups)
     std::uint32_t index = 0;
     std::int32_t position;
     int keyword;
-    while ((keyword = read_keyword_line(run->lines, line, &SELECTION_KEYWORDS, &position)) != END_OF_LINES) {
+    while ((keyword = read_keyword_line(&run->lines, line, &SELECTION_KEYWORDS, &position)) != END_OF_LINES) {
         if (keyword == SELECTION_GROUP) {
             set_group(line, &position, &group);
             continue;

@@ -4,7 +4,6 @@
 // Every area the default form writes is read right or left out with one
 // warning; nothing is read that the configuration does not hold.
 #include <cctype>
-#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -407,8 +406,6 @@ TEST(ReaderForms, EachReaderReadsItsFormRight)
     // Each reader was given areas it reads, not only ones it is spared.
     for (int r = 0; r < 6; ++r)
         EXPECT_GT(read_areas[r], 100) << READERS[r];
-    std::remove(prefs.c_str());
-    std::remove(out.c_str());
 }
 
 }  // namespace
