@@ -27,6 +27,8 @@
 #   env       NAME=value lines, added to the environment of the tool and its
 #             wrapper
 #   stdout    the expected standard output (absent: none)
+#   stderr    the expected standard error (absent: not compared, and it
+#             goes to the runner's own)
 #   status    the expected exit status (absent: 0)
 #   out/      files the working folder must hold afterwards, byte for byte;
 #             a line "; @TIME@" stands for the header's time line
@@ -140,17 +142,21 @@ run_once() {
         mapfile -t args < <(rowed "$case_dir/args")
     fi
 
+    err_to=/dev/stderr
+    if [ -f "$case_dir/stderr" ]; then
+        err_to="$work/.stderr"
+    fi
     (
         cd "$work" || exit 99
         if [ -f "$case_dir/setup" ]; then
             bash "$case_dir/setup" || exit 98
         fi
         if [ -f "$case_dir/stdin" ]; then
-            cat "$case_dir/stdin" | "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" > "$work/.stdout"
+            cat "$case_dir/stdin" | "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" > "$work/.stdout" 2> "$err_to"
         elif [ -f "$case_dir/stdin-file" ]; then
-            "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" < "$(cat "$case_dir/stdin-file")" > "$work/.stdout"
+            "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" < "$(cat "$case_dir/stdin-file")" > "$work/.stdout" 2> "$err_to"
         else
-            "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" < /dev/null > "$work/.stdout"
+            "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" < /dev/null > "$work/.stdout" 2> "$err_to"
         fi
     )
     status=$?
@@ -177,6 +183,20 @@ run_once() {
     if ! cmp -s "$expected_stdout" "$actual_stdout"; then
         fail "standard output differs"
         diff <(od -An -c "$expected_stdout") <(od -An -c "$actual_stdout") | head -n 20
+    fi
+
+    # Standard error is text mode on Windows too.
+    if [ -f "$case_dir/stderr" ]; then
+        actual_stderr="$work/.stderr"
+        if [ "${E2E_CRLF_STDOUT:-0}" = 1 ]; then
+            sed 's/\r$//' "$work/.stderr" > "$work/.stderr.lf"
+            actual_stderr="$work/.stderr.lf"
+        fi
+        if ! rowed "$case_dir/stderr" | cmp -s - "$actual_stderr"; then
+            fail "standard error differs"
+            diff <(rowed "$case_dir/stderr") "$actual_stderr" | head -n 20
+        fi
+        rm -f "$work/.stderr.lf"
     fi
 
     if [ -d "$case_dir/out" ]; then
