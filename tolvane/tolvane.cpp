@@ -112,7 +112,8 @@ static void add_exports(const ExportRun* run, std::int32_t* pos)
         return;
     std::size_t length;
     if (form.form != NULL) {
-        while (next_token_sized(token, prefs_line, FIELD_LIMIT, pos, &length))
+        // A form without node entries has no use for them.
+        while (form.form->nodes && next_token_sized(token, prefs_line, FIELD_LIMIT, pos, &length))
             form_add_entry(&form, run, token);
         return;
     }
