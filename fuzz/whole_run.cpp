@@ -199,18 +199,28 @@ int fuzz_whole_run(const ToolShape* tool, const std::uint8_t* data, std::size_t 
         tool->check_output(split_lines(written), args.data());
     }
     // A run starts from a fresh state: the same run again, straight after,
-    // writes the same bytes (the time aside).
+    // writes the same bytes (the time aside). Only a list that reads as a
+    // configuration, a line of it opening with AREA and a value (Quillet's,
+    // for an area tagged AREA), is refused the second time, and kept.
     if (status == 0 && !help) {
         OutputLines lines = split_lines(written);
         capture_stdout_begin();
-        FUZZ_CHECK(tool->run(argc, argv.data()) == 0);
-        FUZZ_CHECK(capture_stdout_end().empty());
+        const int again_status = tool->run(argc, argv.data());
+        const std::string again_message = capture_stdout_end();
         std::string again;
         FUZZ_CHECK(read_whole_file(output, &again));
-        OutputLines again_lines = split_lines(again);
-        FUZZ_CHECK(again_lines.size() == lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            FUZZ_CHECK(static_cast<int>(i) == tool->time_line || again_lines[i] == lines[i]);
+        if (again_status == 10) {
+            FUZZ_CHECK(again_message == std::string("Failed to open ") + output
+                       + " for writing: it holds AREA lines, as a velmar.prefs file does\n");
+            FUZZ_CHECK(again == written);
+        } else {
+            FUZZ_CHECK(again_status == 0);
+            FUZZ_CHECK(again_message.empty());
+            OutputLines again_lines = split_lines(again);
+            FUZZ_CHECK(again_lines.size() == lines.size());
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                FUZZ_CHECK(static_cast<int>(i) == tool->time_line || again_lines[i] == lines[i]);
+        }
     }
 
     for (const std::string& path : paths) {
