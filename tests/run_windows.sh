@@ -61,8 +61,7 @@ cmp -s <(tr -d '\r' < "$folder/velmar.prefs") examples/velmar.prefs || fail "vel
 cmp -s <(tr -d '\r' < "$folder/LICENSE.txt") LICENSE || fail "LICENSE.txt is not LICENSE"
 for tool in tolvane quillet; do
     page=$(tr -d '\r' < "$folder/$tool.txt")
-    upper=$(echo "$tool" | tr a-z A-Z)
-    for part in "$upper(1)" NAME SYNOPSIS DIAGNOSTICS "EXIT STATUS" COPYRIGHT; do
+    for part in NAME SYNOPSIS DIAGNOSTICS "EXIT STATUS" COPYRIGHT "if errorlevel 10"; do
         [[ $page == *"$part"* ]] || fail "$tool.txt has no $part"
     done
 done
