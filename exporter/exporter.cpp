@@ -54,6 +54,8 @@ static int end_before_output(ExportRun* run, int status)
 
 int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int argc, const char* const* argv)
 {
+    run->tool = tool;
+    run->warned_line = 0;
     run->prefs_path = NULL;
     run->out_path = NULL;
     run->prefs = NULL;
@@ -164,7 +166,28 @@ int rewind_export(ExportRun* run)
     if (file_tell(run->prefs) != 0)
         return 0;
     line_reader_start(run->lines, run->prefs);
+    run->warned_line = 0;
     return 1;
+}
+
+std::uint32_t current_line(const ExportRun* run)
+{
+    return run->lines->line;
+}
+
+void warn_line(const ExportRun* run, std::uint32_t line, const char* text)
+{
+    std::fprintf(stderr, "%s:%s:%lu: warning: %s\n", run->tool->command, run->prefs_path,
+                 static_cast<unsigned long>(line), text);
+}
+
+void warn_current(ExportRun* run, const char* text)
+{
+    const std::uint32_t line = current_line(run);
+    if (line == run->warned_line)
+        return;
+    run->warned_line = line;
+    warn_line(run, line, text);
 }
 
 void set_group(const char* line, std::int32_t* position, char* group)

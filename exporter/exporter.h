@@ -37,20 +37,25 @@ constexpr std::int32_t PREFS_LINE_SIZE = 4000;
 constexpr std::uint32_t KEYWORD_LIMIT = 30;
 constexpr std::uint32_t FIELD_LIMIT = 100;
 
+struct ExportTool;
+
 // The two files of a run, and the reader of the configuration's lines. The
 // paths point into the process arguments.
 struct ExportRun {
+    const ExportTool* tool;
     const char* prefs_path;
     const char* out_path;
     FileHandle prefs;
     FileHandle out;
     LineReader* lines;
+    std::uint32_t warned_line;  // the line of the pass's last warn_current warning; 0 for none
 };
 
 // What a tool tells of itself at the start of a run, and what its reading
 // needs of the configuration.
 struct ExportTool {
     const char* name;               // "Tolvane": the --version line is the name and TOOLS_VERSION
+    const char* command;            // "tolvane": the name its messages on standard error begin with
     const char* usage;              // the usage line, with its LF, that heads the --help listing
     const char* no_output_message;  // only the configuration was given
     int rereads;                    // nonzero: the run reads the configuration twice, so it must rewind
@@ -96,6 +101,16 @@ int end_export(ExportRun* run);
 // Starts run->lines again at the configuration's first line. Returns 1, or 0
 // when the configuration no longer rewinds.
 int rewind_export(ExportRun* run);
+
+// The physical line number (from 1) of the configuration line read last.
+std::uint32_t current_line(const ExportRun* run);
+
+// "<tool>:<configuration path>:<line>: warning: <text>\n" on standard error.
+void warn_line(const ExportRun* run, std::uint32_t line, const char* text);
+
+// warn_line for the line read last, unless that line had its warning in this
+// pass already: a line gets at most one, whichever of its chunks is read.
+void warn_current(ExportRun* run, const char* text);
 
 // read_keyword_line's result at the end of the configuration.
 constexpr int END_OF_LINES = -1;

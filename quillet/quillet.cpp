@@ -107,6 +107,7 @@ static void reset_state()
 
 static const ExportTool QUILLET = {
     "Quillet",
+    "quillet",
     "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n",
     "No output forwards file specified\n",
     0,

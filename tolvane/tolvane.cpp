@@ -160,6 +160,7 @@ static void reset_state()
 
 static const ExportTool TOLVANE = {
     "Tolvane",
+    "tolvane",
     "Usage: tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>]\n",
     "No areas.bbs file specified\n",
     1,
