@@ -190,3 +190,41 @@ need_deb_tools() {
         done
     fi
 }
+
+# What the benchmarks add: the benchmark library for parse_bench, valgrind
+# for the instruction counts, and /usr/bin/time for the peak memory.
+need_bench_tools() {
+    need_build_tools
+    need libbenchmark-dev "Google Benchmark" have_file /usr/include/benchmark/benchmark.h
+    need valgrind "valgrind" have valgrind
+    need time "GNU time, /usr/bin/time" have_file /usr/bin/time
+}
+
+# Run as a script, it installs what the named runs need, for the commands
+# of DEVELOPERS.md:
+#
+#   bash tests/need.sh WHAT...   # WHAT: build_tools, test_tools, fuzz_tools,
+#                                # googletest, wine, zip_tools, bench_tools,
+#                                # deb_tools[=ARCH], toolchain=FILE, emulator=FILE
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    set -euo pipefail
+    cd "$(dirname "$0")/.."
+    [ $# -gt 0 ] || { sed -n 's/^#   \(bash tests\/need.sh .*\)/usage: \1/p; s/^#  *\(# .*\)/       \1/p' "$0" | tail -n 3 >&2; exit 2; }
+    for what in "$@"; do
+        name=${what%%=*}
+        case $name in
+            build_tools | test_tools | fuzz_tools | googletest | wine | zip_tools | bench_tools | deb_tools)
+                [ "$name" = "$what" ] || [ "$name" = deb_tools ] \
+                    || { echo "need.sh: $name takes no value" >&2; exit 2; } ;;
+            toolchain | emulator)
+                [ "$name" != "$what" ] || { echo "need.sh: $name wants =FILE" >&2; exit 2; } ;;
+            *) echo "need.sh: no such need: $what" >&2; exit 2 ;;
+        esac
+        if [ "$name" = "$what" ]; then
+            "need_$name"
+        else
+            "need_$name" "${what#*=}"
+        fi
+    done
+    need_install
+fi
