@@ -4,9 +4,9 @@
 //   checks, the opens, and their messages;
 // - the end of a run (end_export, fail_export): the failure checks, the
 //   closes, and their messages;
-// - the configuration's line reader with its read-ahead block, and the
-//   output's block, through which every byte of the output goes: one of
-//   each, static, for the one run a process makes at a time;
+// - the run itself (ExportRun): its two files, the configuration's line
+//   reader with its read-ahead block, and the output's block, through which
+//   every byte of the output goes;
 // - the sizes both tools read with (PREFS_LINE_SIZE, KEYWORD_LIMIT,
 //   FIELD_LIMIT), and the reading and writing they share: the keyword lines,
 //   the group letter, the template and group filters, whole fields, area
@@ -39,16 +39,25 @@ constexpr std::uint32_t FIELD_LIMIT = 100;
 
 struct ExportTool;
 
-// The two files of a run, and the reader of the configuration's lines. The
-// paths point into the process arguments.
+// The output's block: every byte of the output is gathered here and reaches
+// the file when the block is full and when the run ends.
+constexpr std::size_t OUT_BLOCK_SIZE = 65536;
+
+// One run: its two files, the reader of the configuration's lines and the
+// output's block with the number of bytes it holds. The paths point into the
+// process arguments. begin_export sets every field a run reads; the blocks
+// are some 128 KiB, so a run lives where its caller's stack or statics can
+// hold that.
 struct ExportRun {
     const ExportTool* tool;
     const char* prefs_path;
     const char* out_path;
     FileHandle prefs;
     FileHandle out;
-    LineReader* lines;
     std::uint32_t warned_line;  // the line of the pass's last warn_current warning; 0 for none
+    LineReader lines;
+    std::size_t out_used;
+    char out_block[OUT_BLOCK_SIZE];
 };
 
 // What a tool tells of itself at the start of a run, and what its reading

@@ -77,7 +77,7 @@ static void read_areas(ExportRun* run)
 {
     std::int32_t pos;
     int keyword;
-    while ((keyword = read_keyword_line(run->lines, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
+    while ((keyword = read_keyword_line(&run->lines, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
         switch (keyword) {
         case KEYWORD_AREA:
             start_area(run, &pos);

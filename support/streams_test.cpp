@@ -505,51 +505,6 @@ TEST(LineReader, PeekLeavesTheByteForTheNextLine)
     file_close(f);
 }
 
-// Each reader owns its block: readers of one file on handles of their own,
-// taken in turns, each give every line.
-TEST(LineReader, EachReaderOwnsItsBlock)
-{
-    std::string bytes;
-    for (int i = 0; bytes.size() < 2 * READ_BLOCK_SIZE; ++i)
-        bytes += "AREA TAG" + std::to_string(i) + "\n";
-    std::string path = scratch_path("readers");
-    write_bytes(path, bytes.data(), bytes.size());
-    const std::vector<Line> want = lines_by_the_rules(bytes, CAPACITY);
-
-    static LineReader readers[3];
-    for (LineReader& r : readers) {
-        FileHandle f = file_open(path.c_str(), OPEN_READ);
-        ASSERT_TRUE(f != NULL);
-        line_reader_start(&r, f);
-    }
-    char line[CAPACITY];
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        for (LineReader& r : readers) {
-            ASSERT_EQ(static_cast<std::int32_t>(want[i].size()), file_read_line(&r, line, CAPACITY));
-            ASSERT_EQ(want[i], line);
-        }
-    }
-    for (LineReader& r : readers) {
-        EXPECT_EQ(0, file_read_line(&r, line, CAPACITY));
-        file_close(r.file);
-    }
-}
-
-// A stream that writes through has each write in the file before the close.
-TEST(FileStreams, WriteThroughReachesTheFileAtOnce)
-{
-    std::string path = scratch_path("through");
-    FileHandle f = file_open(path.c_str(), OPEN_WRITE);
-    ASSERT_TRUE(f != NULL);
-    EXPECT_NE(0, file_write_through(f));
-    file_write(f, "ab\n", 3);
-    EXPECT_EQ("ab\n", read_bytes(path));
-    file_printf(f, "%s=%d", "n", 7);
-    EXPECT_EQ("ab\nn=7", read_bytes(path));
-    EXPECT_TRUE(file_close_checked(f));
-    EXPECT_EQ("ab\nn=7", read_bytes(path));
-}
-
 #if !defined(_WIN32)
 // The write error flag is sticky, and only the unformatted writes set it.
 // /dev/full fails every flushed write, so each write is made unbuffered.

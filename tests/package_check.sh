@@ -25,11 +25,11 @@ need lintian "lintian" have lintian
 need git "git, to copy the sources for the second build" have git
 need_deb_tools
 # The packages for ARM boards: their cross compilers, qemu-user to run what
-# they hold, and what packaging/make_package.sh needs for each, installed
-# now since their packages are made side by side.
-ports=(arm64 armhf)
-declare -A triple=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf)
-declare -A qemu=([arm64]=qemu-aarch64 [armhf]=qemu-arm)
+# they hold, and what packaging/make_package.sh needs for each (their C and
+# GCC runtime libraries among it), installed now since their packages are
+# made side by side.
+source tests/architectures.sh
+ports=("${packaged_architectures[@]}")
 for arch in "${ports[@]}"; do
     need_toolchain "cmake/${triple[$arch]}.toolchain.cmake"
     need_emulator "cmake/${triple[$arch]}.toolchain.cmake"
@@ -38,8 +38,6 @@ done
 need_install
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/package_check.XXXXXX")
-# Another user builds the package a second time inside it.
-chmod 755 "$work"
 installed_by_us=0
 cleanup() {
     if [ "$installed_by_us" -eq 1 ]; then
@@ -191,8 +189,6 @@ for arch in "${ports[@]}"; do
         --arch "$arch" > "$work/$arch.log" 2>&1 &
     maker[$arch]=$!
 done
-declare -A elf=([arm64]="ELF64 AArch64" [armhf]="ELF32 ARM")
-declare -A loader=([arm64]=/lib/ld-linux-aarch64.so.1 [armhf]=/lib/ld-linux-armhf.so.3)
 control_fields() {
     dpkg-deb -I "$1" control | grep -Ev '^(Architecture|Depends|Installed-Size):'
 }
@@ -214,10 +210,9 @@ for arch in "${ports[@]}"; do
     owners=()
     for tool in tolvane quillet; do
         binary=$unpacked/usr/bin/$tool
-        read -r class machine <<< "${elf[$arch]}"
         header=$(readelf -h "$binary")
-        [[ $header =~ Class:\ +$class ]] && [[ $header =~ Machine:\ +$machine$'\n' ]] \
-            || fail "$arch package: $tool is not $class $machine"
+        [[ $header =~ Class:\ +${elf_class[$arch]} ]] && [[ $header =~ Machine:\ +${elf_machine[$arch]}$'\n' ]] \
+            || fail "$arch package: $tool is not ${elf_class[$arch]} ${elf_machine[$arch]}"
         if [ "$arch" = armhf ]; then
             [[ $header == *"hard-float ABI"* ]] || fail "armhf package: $tool is not hard-float"
         fi
@@ -240,8 +235,7 @@ for arch in "${ports[@]}"; do
     tags=$(lintian --pedantic -I "$port_deb" 2> /dev/null) || fail "lintian failed on the $arch package: $tags"
     [ -z "$tags" ] || fail "lintian reports on the $arch package: $tags"
     # The emulator as the toolchain gives it, from the package's build.
-    mapfile -t emulator < <(sed -n 's/^CROSS_EMULATOR:INTERNAL=//p' \
-        "$(dirname "$(dirname "$port_deb")")/CMakeCache.txt" | tr ';' '\n')
+    mapfile -t emulator < <(build_emulator "$(dirname "$(dirname "$port_deb")")")
     [ ${#emulator[@]} -gt 0 ] || fail "the $arch package's build has no emulator"
     for tool in tolvane quillet; do
         bash tests/e2e/run_case.sh "$root/tests/e2e/$tool/shipped-example" "$unpacked/usr/bin/$tool" \
