@@ -14,6 +14,10 @@ prefix=$1
 shift
 
 export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all HOME="$prefix.home"
+# Wine's server keeps its socket in a folder of TMPDIR, which outlives the
+# run (and Debian 13's Wine 10 crashes at start when TMPDIR is set at all);
+# a Windows program finds its temporary folder in the prefix, not there.
+unset TMPDIR
 
 if [ ! -f "$prefix/.ready" ]; then
     mkdir -p "$(dirname "$prefix")"
