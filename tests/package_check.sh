@@ -140,6 +140,11 @@ head -n 1 packaging/changelog | grep -q "^$package ($version) " \
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/|./|' | sort > "$work/deb.list"
 diff -u "$work/expected.list" "$work/deb.list" || fail "the package holds other files"
 
+# Debian 12's lintian leaves files of its own in its temporary folder.
+lintian() {
+    mkdir -p "$work/lintian-tmp"
+    TMPDIR="$work/lintian-tmp" command lintian "$@"
+}
 tags=$(lintian --pedantic -I "$deb" 2> /dev/null) || fail "lintian failed: $tags"
 [ -z "$tags" ] || fail "lintian reports: $tags"
 
