@@ -11,11 +11,20 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 source tests/need.sh
 need_build_tools
+<<<<<<< HEAD
 need_googletest
 need_toolchain cmake/mingw-i686.toolchain.cmake
 need_wine
 # The build renders the manual pages for the zip with groff when configured.
 need_zip_tools
+=======
+need g++-mingw-w64-i686 "MinGW-w64 for 32-bit Windows" have i686-w64-mingw32-g++-posix
+need wine "Wine" have wine
+need wine32:i386 "Wine's 32-bit half" package_installed wine32:i386
+need groff-base "groff, for the manual pages in the zip" have groff
+need zip "zip" have zip
+need bsdutils "script, which gives a program under Wine a console" have script
+>>>>>>> main
 need git "git, to copy the sources for the second zip" have git
 need_install
 source tests/suite_tmpdir.sh
@@ -98,5 +107,15 @@ for tool in tolvane quillet; do
     # Line 2 of Tolvane's output is the time of the run.
     cmp -s <(sed 2d "$unpacked/$tool.zipped") <(sed 2d "$unpacked/$tool.built") \
         || fail "the zipped $tool.exe writes other output than the tested one"
+done
+
+# The zipped programs carry their manifest and version resource as the
+# tested ones do: the project's version, the licence's copyright line, the
+# manual page's NAME line as the description.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+for tool in tolvane quillet; do
+    description="$(tr a-z A-Z <<< "${tool:0:1}")${tool:1} - $(sed -n "s/^$tool \\\\- //p" "man/$tool.1")"
+    bash tests/wine.sh "$prefix" build/windows/resource_check.exe "$folder/$tool.exe" "$version" LICENSE \
+        "$description" || fail "the zipped $tool.exe lacks its manifest or version resource"
 done
 echo "zip: $zip"

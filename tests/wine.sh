@@ -14,9 +14,11 @@ prefix=$1
 shift
 
 export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all HOME="$prefix.home"
-# Wine's server keeps its socket in a folder of TMPDIR, which outlives the
-# run (and Debian 13's Wine 10 crashes at start when TMPDIR is set at all);
-# a Windows program finds its temporary folder in the prefix, not there.
+# The Wine server keeps a folder of its own in TMPDIR while it runs, and
+# outlives the program that started it by some seconds: in a suite's
+# temporary folder it would look like a test's leftovers. It goes in the
+# system's; the programs under Wine have a temporary folder of Windows' own.
+# (Debian 13's Wine 10 also crashes at start whenever TMPDIR is set.)
 unset TMPDIR
 
 if [ ! -f "$prefix/.ready" ]; then
