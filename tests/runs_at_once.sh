@@ -77,7 +77,12 @@ for round in 1 2 3; do
 done
 
 # An output another holds for `seconds`: the run's status, message, and how
-# long it took.
+# long it took. The run reads a small configuration, so that it reaches its
+# output at once even under valgrind (Tolvane reads its configuration once
+# before it opens the output), and the longer hold outlasts the run's 10 s
+# wait by more than a slow start.
+run "$make_prefs" 1 2000 held.prefs || { echo "make_prefs failed"; exit 1; }
+run "$tool" held.prefs held.list > /dev/null || fail "the run alone for held.list failed"
 held_run() {
     local seconds=$1
     rm -f out.list held.mark
@@ -89,7 +94,7 @@ held_run() {
     done
     [ -e held.mark ] || fail "the holder did not take out.list"
     local start=$EPOCHREALTIME
-    run "$tool" velmar.prefs out.list > held.stdout
+    run "$tool" held.prefs out.list > held.stdout
     status=$?
     took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
     wait "$holder"
@@ -98,13 +103,13 @@ held_run() {
 held_run 1
 [ "$status" = 0 ] || fail "held for 1 s: status $status"
 awk -v t="$took" 'BEGIN { exit !(t >= 0.9) }' || fail "held for 1 s: the run took only $took s"
-cmp -s <(list_of out.list) <(list_of all.list) || fail "held for 1 s: the output is not the run's list"
+cmp -s <(list_of out.list) <(list_of held.list) || fail "held for 1 s: the output is not the run's list"
 
-held_run 11
-[ "$status" = 10 ] || fail "held for 11 s: status $status"
-awk -v t="$took" 'BEGIN { exit !(t >= 9.9) }' || fail "held for 11 s: the run gave up after $took s"
+held_run 15
+[ "$status" = 10 ] || fail "held for 15 s: status $status"
+awk -v t="$took" 'BEGIN { exit !(t >= 9.9) }' || fail "held for 15 s: the run gave up after $took s"
 [ "$(stdout_of held.stdout)" = "Failed to open out.list for writing: another run is writing it" ] \
-    || fail "held for 11 s: the run printed: $(cat held.stdout)"
-[ "$(cat out.list)" = "held by another run" ] || fail "held for 11 s: the holder's file was touched"
+    || fail "held for 15 s: the run printed: $(cat held.stdout)"
+[ "$(cat out.list)" = "held by another run" ] || fail "held for 15 s: the holder's file was touched"
 
 [ "$failures" -eq 0 ]
