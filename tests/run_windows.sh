@@ -11,20 +11,12 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 source tests/need.sh
 need_build_tools
-<<<<<<< HEAD
 need_googletest
 need_toolchain cmake/mingw-i686.toolchain.cmake
 need_wine
 # The build renders the manual pages for the zip with groff when configured.
 need_zip_tools
-=======
-need g++-mingw-w64-i686 "MinGW-w64 for 32-bit Windows" have i686-w64-mingw32-g++-posix
-need wine "Wine" have wine
-need wine32:i386 "Wine's 32-bit half" package_installed wine32:i386
-need groff-base "groff, for the manual pages in the zip" have groff
-need zip "zip" have zip
 need bsdutils "script, which gives a program under Wine a console" have script
->>>>>>> main
 need git "git, to copy the sources for the second zip" have git
 need_install
 source tests/suite_tmpdir.sh
