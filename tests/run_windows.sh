@@ -110,4 +110,6 @@ for tool in tolvane quillet; do
     bash tests/wine.sh "$prefix" build/windows/resource_check.exe "$folder/$tool.exe" "$version" LICENSE \
         "$description" || fail "the zipped $tool.exe lacks its manifest or version resource"
 done
+# Wine's server folder in the system's temporary folder goes with it.
+bash tests/wine.sh --stop "$prefix"
 echo "zip: $zip"
