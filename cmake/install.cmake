@@ -30,7 +30,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   # The zip unpacks to one folder: the programs, a README written for
   # Windows users, the example configuration, both manual pages as plain
   # text and the licence, every text with CR LF line ends. The manual pages
-  # are rendered here, from the man sources.
+  # are rendered here, from the man sources, in their Windows form.
   find_program(GROFF_PROGRAM groff REQUIRED)
   set(zip_texts)
   foreach(entry IN ITEMS
@@ -43,14 +43,16 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     list(GET entry 0 source)
     list(GET entry 1 name)
     set(groff_arg)
+    set(depends "${CMAKE_CURRENT_SOURCE_DIR}/${source}" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake")
     if(source MATCHES "^man/")
       set(groff_arg "-DGROFF=${GROFF_PROGRAM}")
+      list(APPEND depends "${CMAKE_CURRENT_SOURCE_DIR}/man/plain-text.tmac")
     endif()
     set(text "${CMAKE_CURRENT_BINARY_DIR}/zip/${name}")
     add_custom_command(OUTPUT "${text}"
       COMMAND ${CMAKE_COMMAND} "-DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/${source}"
               "-DOUTPUT=${text}" ${groff_arg} -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake"
-      DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${source}" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake"
+      DEPENDS ${depends}
       VERBATIM)
     list(APPEND zip_texts "${text}")
   endforeach()

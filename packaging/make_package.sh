@@ -16,11 +16,15 @@
 # hardening feature on (fortified functions, stack protector, read-only
 # relocations with immediate binding, PIE) and stripped as Debian strips.
 # Either package is reproducible: the same commit gives the same bytes in any
-# folder, by any builder. File dates are SOURCE_DATE_EPOCH, by default the
-# time of the last commit (of the changelog entry, where there is no git); no
+# folder, by any builder. File dates are packaging/source_date.sh's (by
+# default the time of the last commit, or the changelog's date); no
 # path of the source or build folder reaches the programs; the modes are the
 # umask 022 ones whatever the caller's; the .deb's owner is root (fakeroot,
 # unless run as root), and the zip records none.
+#
+# Installs what it needs with apt-get when it is missing (tests/need.sh),
+# saying what first: CMake, Ninja and the compiler; groff; for the zip, zip;
+# for a Debian package, dpkg-dev, file and fakeroot.
 set -euo pipefail
 umask 022
 
@@ -49,28 +53,48 @@ shift
 cd "$(dirname "$0")/.."
 source=$PWD
 
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    if git -C "$source" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
-        SOURCE_DATE_EPOCH=$(git -C "$source" log -1 --format=%ct)
-    else
-        SOURCE_DATE_EPOCH=$(date -d "$(sed -n 's/^ -- .*>  //p' packaging/changelog | head -n 1)" +%s)
-    fi
+# What a build needs, and the compiler of the toolchain file, come first;
+# what packaging needs depends on what the build is for.
+source tests/need.sh
+need_build_tools
+if [ -n "$toolchain" ]; then
+    need_toolchain "$toolchain"
 fi
+# The Windows build wants groff when it is configured, for the manual pages
+# as text; a Linux build only compresses them.
+need groff-base "groff, for the manual pages" have groff
+need_install
+
+SOURCE_DATE_EPOCH=$(bash packaging/source_date.sh)
 export SOURCE_DATE_EPOCH
 
-windows=0
-if [ -n "$toolchain" ] && grep -q 'CMAKE_SYSTEM_NAME  *Windows' "$toolchain"; then
-    windows=1
+configure=(-S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DTOOLS_TESTS=OFF)
+if [ -n "$arch" ]; then
+    configure+=("-DPACKAGE_ARCHITECTURE=$arch")
 fi
+if [ -n "$toolchain" ]; then
+    configure+=("-DCMAKE_TOOLCHAIN_FILE=$toolchain")
+fi
+
+# The configured build says what it makes: a zip for Windows, a Debian
+# package otherwise.
+rm -f "$build/CMakeCache.txt"
+cmake "${configure[@]}" "$@" > /dev/null
+generator=$(sed -n 's/^set(CPACK_GENERATOR "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+case $generator in
+    ZIP) need_zip_tools ;;
+    DEB) need_deb_tools "$arch" ;;
+    *) echo "make_package.sh: the build makes no package this knows ($generator)" >&2; exit 1 ;;
+esac
+need_install
 
 # The build folder's own paths are mapped after the source's, so they win
 # for a build folder inside the source tree.
 prefix_maps="-ffile-prefix-map=$source=. -ffile-prefix-map=$build=."
-if [ "$windows" -eq 1 ]; then
+if [ "$generator" = ZIP ]; then
     cxxflags="-O2 $prefix_maps"
     ldflags=
 else
-    command -v dpkg-buildflags > /dev/null || { echo "make_package.sh: dpkg-buildflags is missing (dpkg-dev)" >&2; exit 1; }
     buildflags() {
         if [ -n "$arch" ] && [ "$arch" != "$(dpkg --print-architecture)" ]; then
             DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-architecture -a "$arch" -c dpkg-buildflags --get "$1" 2> /dev/null
@@ -85,22 +109,14 @@ fi
 # The flags go in through the environment on a fresh configure, so that
 # CMake adds a toolchain's own (the static linking of the Windows build).
 rm -f "$build/CMakeCache.txt"
-configure=(-S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DTOOLS_TESTS=OFF)
-if [ -n "$arch" ]; then
-    configure+=("-DPACKAGE_ARCHITECTURE=$arch")
-fi
-if [ -n "$toolchain" ]; then
-    configure+=("-DCMAKE_TOOLCHAIN_FILE=$toolchain")
-fi
 CXXFLAGS=$cxxflags LDFLAGS=$ldflags cmake "${configure[@]}" "$@" > /dev/null
 cmake --build "$build" --target tolvane quillet package_docs -j "${JOBS:-4}"
 
 rm -rf "$build/package"
-if [ "$windows" -eq 1 ]; then
+if [ "$generator" = ZIP ]; then
     # The zip is made here, not by CPack, which would take the files in the
     # order the file system lists them: sorted, with fixed dates in UTC, no
     # owner and no folder entries.
-    command -v zip > /dev/null || { echo "make_package.sh: zip is missing (zip)" >&2; exit 1; }
     name=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
     stage=$build/package/stage
     cmake --install "$build" --prefix "$stage/$name" --strip > /dev/null
@@ -113,7 +129,6 @@ fi
 
 pack=(cpack)
 if [ "$(id -u)" -ne 0 ]; then
-    command -v fakeroot > /dev/null || { echo "make_package.sh: fakeroot is missing (fakeroot)" >&2; exit 1; }
     pack=(fakeroot cpack)
 fi
 "${pack[@]}" --config "$build/CPackConfig.cmake" -B "$build/package" > /dev/null

@@ -19,26 +19,21 @@ package=velmar-tools
 
 source tests/need.sh
 need_build_tools
-need googletest "GoogleTest" googletest_found
-need groff-base "groff" have groff
+need_googletest
 need man-db "man" have man
 need lintian "lintian" have lintian
-need dpkg-dev "dpkg-buildflags and dpkg-shlibdeps" have dpkg-buildflags
-need file "file, which dpkg-shlibdeps calls" have file
 need git "git, to copy the sources for the second build" have git
-need fakeroot "fakeroot, for packages built by another user than root" have fakeroot
+need_deb_tools
 # The packages for ARM boards: their cross compilers, qemu-user to run what
-# they hold, and each architecture's C and GCC runtime libraries, whose
-# symbols files dpkg-shlibdeps reads for the dependencies (installed beside
-# the machine's own, never run).
+# they hold, and what packaging/make_package.sh needs for each (their C and
+# GCC runtime libraries among it), installed now since their packages are
+# made side by side.
 source tests/architectures.sh
 ports=("${packaged_architectures[@]}")
 for arch in "${ports[@]}"; do
-    need "g++-${triple[$arch]}" "the C++ cross compiler for $arch" have "${triple[$arch]}-g++"
-    need qemu-user "qemu-user, to run the $arch programs" have "${qemu[$arch]}"
-    for library in libc6 libgcc-s1; do
-        need "$library:$arch" "$library of $arch, for dpkg-shlibdeps" package_installed "$library:$arch"
-    done
+    need_toolchain "cmake/${triple[$arch]}.toolchain.cmake"
+    need_emulator "cmake/${triple[$arch]}.toolchain.cmake"
+    need_deb_tools "$arch"
 done
 need_install
 source tests/suite_tmpdir.sh

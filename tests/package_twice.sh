@@ -13,8 +13,10 @@ set -euo pipefail
 work=$1
 shift
 cd "$(dirname "$0")/.."
+# Both builds get the date of these sources: the copies have no git of
+# their own.
+SOURCE_DATE_EPOCH=$(bash packaging/source_date.sh)
 export SOURCE_DATE_EPOCH
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2> /dev/null || date +%s)}
 
 # A toolchain file of the sources is each copy's own, so that the other
 # user reads it from the copy it builds.

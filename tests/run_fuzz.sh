@@ -6,11 +6,16 @@
 #   FUZZ_SECONDS   how long each target runs (default 40)
 #
 # New inputs the fuzzer finds go to a scratch corpus under build/fuzz, not to
-# the committed one. A longer campaign: see the README.
+# the committed one. A longer campaign: see DEVELOPERS.md. Installs clang
+# and libFuzzer with apt-get when they are missing (tests/need.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-40}
 targets=(next_token_fuzz read_line_fuzz parse_args_fuzz tolvane_fuzz quillet_fuzz)
+
+source tests/need.sh
+need_fuzz_tools
+need_install
 
 echo "== fuzz build and a ${seconds}s run of each target"
 cmake --preset fuzz

@@ -25,17 +25,11 @@ fail() {
 
 source tests/need.sh
 need_build_tools
-need googletest "GoogleTest" googletest_found
+need_googletest
 for t in "${targets[@]}"; do
-    need "g++-${triple[$t]}" "the C++ cross compiler for $t" have "${triple[$t]}-g++"
+    need_toolchain "cmake/${triple[$t]}.toolchain.cmake"
+    need_emulator "cmake/${triple[$t]}.toolchain.cmake"
 done
-have_all() {
-    local program
-    for program in "$@"; do
-        command -v "$program" || return 1
-    done
-}
-need qemu-user "qemu-user, to run the targets' programs" have_all "${qemu[@]}"
 need_install
 source tests/suite_tmpdir.sh
 

@@ -11,14 +11,13 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 source tests/need.sh
 need_build_tools
-need g++-mingw-w64-i686 "MinGW-w64 for 32-bit Windows" have i686-w64-mingw32-g++-posix
-need wine "Wine" have wine
-need wine32:i386 "Wine's 32-bit half" package_installed wine32:i386
-need groff-base "groff, for the manual pages in the zip" have groff
-need zip "zip" have zip
+need_googletest
+need_toolchain cmake/mingw-i686.toolchain.cmake
+need_wine
+# The build renders the manual pages for the zip with groff when configured.
+need_zip_tools
 need bsdutils "script, which gives a program under Wine a console" have script
 need git "git, to copy the sources for the second zip" have git
-need fakeroot "fakeroot, for packages built by another user than root" have fakeroot
 need_install
 source tests/suite_tmpdir.sh
 
@@ -65,8 +64,7 @@ cmp -s <(tr -d '\r' < "$folder/velmar.prefs") examples/velmar.prefs || fail "vel
 cmp -s <(tr -d '\r' < "$folder/LICENSE.txt") LICENSE || fail "LICENSE.txt is not LICENSE"
 for tool in tolvane quillet; do
     page=$(tr -d '\r' < "$folder/$tool.txt")
-    upper=$(echo "$tool" | tr a-z A-Z)
-    for part in "$upper(1)" NAME SYNOPSIS DIAGNOSTICS "EXIT STATUS" COPYRIGHT; do
+    for part in NAME SYNOPSIS DIAGNOSTICS "EXIT STATUS" COPYRIGHT "if errorlevel 10"; do
         [[ $page == *"$part"* ]] || fail "$tool.txt has no $part"
     done
 done
@@ -74,7 +72,7 @@ done
 # README.txt gives every message of both manual pages, and the exit statuses.
 readme=$(tr -d '\r' < "$folder/README.txt")
 messages=$(sed -n '/^\.SH DIAGNOSTICS/,/^\.SH /{/^\.TP/{n;p}}' man/tolvane.1 man/quillet.1 \
-    | sed -e 's/^\.BI\{0,1\} //' -e 's/" \([a-z]*\) "/<\1>/g' -e 's/" \([a-z]*\)$/<\1>/' -e 's/"//g' \
+    | sed -e 's/^\.BI\{0,1\} //' -e 's/" \([a-z]*\) "/<\1>/g' -e 's/" \([a-z]*\)$/<\1>/' -e 's/"//g' -e 's/\\-/-/g' \
     | sort -u)
 [ -n "$messages" ] || fail "no messages found in the manual pages"
 while IFS= read -r message; do
@@ -112,4 +110,6 @@ for tool in tolvane quillet; do
     bash tests/wine.sh "$prefix" build/windows/resource_check.exe "$folder/$tool.exe" "$version" LICENSE \
         "$description" || fail "the zipped $tool.exe lacks its manifest or version resource"
 done
+# Wine's server folder in the system's temporary folder goes with it.
+bash tests/wine.sh --stop "$prefix"
 echo "zip: $zip"

@@ -81,7 +81,8 @@ for round in 1 2 3; do
 done
 
 # An output another holds for `seconds`: the run's status, message, and how
-# long it took.
+# long it took. The run reads the small configuration, and the longer hold
+# outlasts the run's 10 s wait by more than a slow start.
 held_run() {
     local seconds=$1
     rm -f out.list held.mark
@@ -104,11 +105,11 @@ held_run 1
 awk -v t="$took" 'BEGIN { exit !(t >= 0.9) }' || fail "held for 1 s: the run took only $took s"
 cmp -s <(list_of out.list) <(list_of small.list) || fail "held for 1 s: the output is not the run's list"
 
-held_run 11
-[ "$status" = 10 ] || fail "held for 11 s: status $status"
-awk -v t="$took" 'BEGIN { exit !(t >= 9.9) }' || fail "held for 11 s: the run gave up after $took s"
+held_run 15
+[ "$status" = 10 ] || fail "held for 15 s: status $status"
+awk -v t="$took" 'BEGIN { exit !(t >= 9.9) }' || fail "held for 15 s: the run gave up after $took s"
 [ "$(stdout_of held.stdout)" = "Failed to open out.list for writing: another run is writing it" ] \
-    || fail "held for 11 s: the run printed: $(cat held.stdout)"
-[ "$(cat out.list)" = "held by another run" ] || fail "held for 11 s: the holder's file was touched"
+    || fail "held for 15 s: the run printed: $(cat held.stdout)"
+[ "$(cat out.list)" = "held by another run" ] || fail "held for 15 s: the holder's file was touched"
 
 [ "$failures" -eq 0 ]

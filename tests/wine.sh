@@ -8,15 +8,34 @@
 # off, so standard output and error carry only the program's. Wine keeps
 # folders of its own in HOME, and links the prefix's user folders to it, so
 # HOME is a folder beside the prefix, not the caller's (a test's working
-# folder, say). Wine's server keeps its socket in a folder it makes in TMPDIR
-# and never removes, and every run must find the one server of the prefix,
-# so TMPDIR is a folder beside the prefix too.
+# folder, say).
+#
+#   wine.sh --stop PREFIX
+#
+# stops the prefix's Wine server and removes the folder it kept its socket
+# in (server-DEVICE-INODE of the prefix, in a wine-XXXXXX folder of the
+# system's temporary folder), which Wine never removes.
 set -u
+if [ "${1:-}" = --stop ]; then
+    prefix=$2
+    [ -d "$prefix" ] || exit 0
+    WINEPREFIX="$prefix" wineserver -k 2> /dev/null
+    WINEPREFIX="$prefix" wineserver -w 2> /dev/null
+    server=$(printf 'server-%s-%x' "$(stat -c %D "$prefix")" "$(stat -c %i "$prefix")")
+    for folder in /tmp/wine-*/"$server"; do
+        [ -d "$folder" ] || continue
+        rm -rf "$folder"
+        rmdir "$(dirname "$folder")" 2> /dev/null
+    done
+    exit 0
+fi
 prefix=$1
 shift
 
-export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all HOME="$prefix.home" TMPDIR="$prefix.tmp"
-mkdir -p "$TMPDIR"
+export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all HOME="$prefix.home"
+# Debian 13's Wine 10 does not start at all when TMPDIR is set, whatever
+# folder it names; so Wine gets the system's temporary folder.
+unset TMPDIR
 
 if [ ! -f "$prefix/.ready" ]; then
     mkdir -p "$(dirname "$prefix")"
