@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +28,7 @@ void whole_run_init()
         std::abort();
     }
     capture_stdout_init();
+    capture_stderr_init();
 }
 
 static std::vector<std::string> split_words(const char* text, std::size_t size)
@@ -38,10 +42,23 @@ static std::vector<std::string> split_words(const char* text, std::size_t size)
             words.push_back(word);
             word.clear();
         } else if (word.size() < MAX_WORD) {
-            word += (text[i] == '/' || text[i] == '\0') ? '_' : text[i];
+            word += text[i] == '\0' ? '_' : text[i];
         }
     }
     return words;
+}
+
+// The word as a path in the scratch folder; an empty word stays empty and
+// names no file.
+static std::string scratch_path(std::string word)
+{
+    if (word.empty())
+        return word;
+    for (char& c : word) {
+        if (c == '/')
+            c = '_';
+    }
+    return work_dir + "/" + word;
 }
 
 static bool is_directory(const char* path)
@@ -56,63 +73,72 @@ static bool exists(const char* path)
     return stat(path, &info) == 0;
 }
 
-static bool same_regular_file(const char* a, const char* b)
+// The runtime's time text for one of the seconds from `first` to `last`.
+static bool stamp_of_run(const std::string& stamp, std::time_t first, std::time_t last)
 {
-    struct stat info_a;
-    struct stat info_b;
-    return stat(a, &info_a) == 0 && stat(b, &info_b) == 0 && S_ISREG(info_a.st_mode)
-        && info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
-}
-
-static OutputLines split_lines(const std::string& text)
-{
-    OutputLines lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t lf = text.find('\n', start);
-        FUZZ_CHECK(lf != std::string::npos);
-        lines.push_back(text.substr(start, lf - start));
-        start = lf + 1;
+    for (std::time_t t = first; t <= last; ++t) {
+        const char* text = std::ctime(&t);
+        if (text != NULL && stamp == text)
+            return true;
     }
-    return lines;
+    return false;
 }
 
-// What a run of these arguments must end in, worked out from the files as
-// they are before it: the status, the one message, and whether the output
-// may have been touched.
-struct Expected {
-    int status;
-    std::string message;
-    bool output_opened;
-};
-
-static std::string format_message(const char* what, const char* path, const char* tail)
+// The output as written, with the time line's text (the runtime's own,
+// which the reference cannot know) checked to be the run's time and put
+// back as the reference writes it.
+static std::string without_stamp(const std::string& written, const ReferenceRun& expected, std::time_t first,
+                                 std::time_t last)
 {
-    return std::string(what) + " " + path + tail + "\n";
+    if (expected.stamp_at == std::string::npos || written.size() < expected.stamp_at)
+        return written;
+    std::size_t lf = written.find('\n', expected.stamp_at);
+    FUZZ_CHECK(lf != std::string::npos);
+    std::string stamp = written.substr(expected.stamp_at, lf + 1 - expected.stamp_at);
+    FUZZ_CHECK(stamp_of_run(stamp, first, last));
+    return written.substr(0, expected.stamp_at) + written.substr(lf + 1);
 }
 
-static Expected expected_run(const ToolShape* tool, const ArgEntry* args, int parsed,
-                             const std::string& parse_message)
+// One run of the tool, compared with the reference worked out from the
+// files as they are before it. Returns the run's status.
+static int compare_run(const ToolShape* tool, int argc, const char* const* argv, const char* output)
 {
-    if (!parsed)
-        return { 10, parse_message, false };
-    const char* config = arg_text(args[0]);
-    const char* output = arg_text(args[1]);
-    if (config == NULL)
-        return { 10, "No velmar.prefs file specified\n", false };
-    if (output == NULL)
-        return { 10, tool->no_output_message, false };
-    if (!exists(config))
-        return { 10, format_message("Failed to open", config, " for reading"), false };
-    // The configuration is never a pipe here: a folder is the only one that
-    // cannot be read, and that shows before the output is opened.
-    if (is_directory(config))
-        return { 10, format_message("Failed to read", config, ""), false };
-    if (same_regular_file(config, output))
-        return { 10, format_message("Failed to open", output, " for writing: it is the velmar.prefs file"), false };
-    if (output[0] == '\0' || is_directory(output))
-        return { 10, format_message("Failed to open", output, " for writing"), false };
-    return { 0, "", true };
+    const ReferenceRun expected = reference_run(tool->reference, argc, argv);
+    const bool output_existed = output != NULL && exists(output);
+    std::string before;
+    if (output_existed && !is_directory(output))
+        FUZZ_CHECK(read_whole_file(output, &before));
+
+    const int descriptors = next_descriptor();
+    const std::time_t first = std::time(NULL);
+    capture_stdout_begin();
+    capture_stderr_begin();
+    const int status = tool->run(argc, argv);
+    const std::string warnings = capture_stderr_end();
+    const std::string message = capture_stdout_end();
+    const std::time_t last = std::time(NULL);
+
+    // Every file the run opened is closed again.
+    FUZZ_CHECK(next_descriptor() == descriptors);
+    FUZZ_CHECK(status == expected.status);
+    fuzz_check_same("standard output", expected.standard_output, message);
+    fuzz_check_same("standard error", expected.standard_error, warnings);
+    if (output == NULL || output[0] == '\0')
+        return status;
+    std::string after;
+    if (expected.output_opened) {
+        FUZZ_CHECK(read_whole_file(output, &after));
+        fuzz_check_same("output", expected.output, without_stamp(after, expected, first, last));
+    } else if (output_existed) {
+        // A run that does not open its output leaves it as it was.
+        if (!is_directory(output)) {
+            FUZZ_CHECK(read_whole_file(output, &after));
+            fuzz_check_same("untouched output", before, after);
+        }
+    } else {
+        FUZZ_CHECK(!exists(output));
+    }
+    return status;
 }
 
 int fuzz_whole_run(const ToolShape* tool, const std::uint8_t* data, std::size_t size)
@@ -130,88 +156,43 @@ int fuzz_whole_run(const ToolShape* tool, const std::uint8_t* data, std::size_t 
     argv.push_back("tool");
     for (const std::string& word : words)
         argv.push_back(word.c_str());
-    int argc = static_cast<int>(argv.size());
-    const bool help = argc == 2 && std::strcmp(argv[1], "?") == 0;
+    const int argc = static_cast<int>(argv.size());
 
-    // The template the tool documents tells which words are paths; each of
-    // those is made a path in the scratch folder (an empty one stays empty,
-    // and names no file).
-    std::size_t entries = 0;
-    while (tool->arg_template[entries].kind != ARG_END)
-        ++entries;
-    std::vector<ArgEntry> args(tool->arg_template, tool->arg_template + entries + 1);
-    std::vector<std::string> paths(words.size());
-    int parsed = 1;
-    std::string parse_message;
-    if (!help) {
-        std::vector<ArgEntry> shape(args);
-        capture_stdout_begin();
-        parse_args(shape.data(), argc, argv.data());
-        capture_stdout_end();
-        for (std::size_t w = 0; w < words.size(); ++w) {
-            for (std::size_t e = 0; e < entries; ++e) {
-                if (shape[e].name == NULL && arg_text(shape[e]) == argv[w + 1] && !words[w].empty())
-                    paths[w] = work_dir + "/" + words[w];
-            }
-            if (!paths[w].empty())
-                argv[w + 1] = paths[w].c_str();
+    // The words the tool takes for its two paths become paths in the
+    // scratch folder; a help word alone stays as it is.
+    std::string paths[2];
+    const char* output = NULL;
+    if (!reference_help_word(argc, argv.data())) {
+        ReferenceArgs args;
+        reference_parse(tool->reference, argc, argv.data(), &args);
+        if (args.prefs != 0) {
+            paths[0] = scratch_path(words[static_cast<std::size_t>(args.prefs - 1)]);
+            argv[static_cast<std::size_t>(args.prefs)] = paths[0].c_str();
         }
-        capture_stdout_begin();
-        parsed = parse_args(args.data(), argc, argv.data());
-        parse_message = capture_stdout_end();
+        if (args.output != 0) {
+            paths[1] = scratch_path(words[static_cast<std::size_t>(args.output - 1)]);
+            argv[static_cast<std::size_t>(args.output)] = paths[1].c_str();
+            output = paths[1].c_str();
+        }
     }
 
-    Expected expected = help ? Expected{ 0, tool->help, false } : expected_run(tool, args.data(), parsed, parse_message);
-    const char* config = help ? NULL : arg_text(args[0]);
-    const char* output = help ? NULL : arg_text(args[1]);
     // An output that names the configuration, or the file written above,
     // gets no sentinel: that would change what the run reads.
-    const bool output_is_config = output != NULL && config_path == output;
-    const bool sentinel = output != NULL && output[0] != '\0' && !output_is_config
-        && !(config != NULL && std::strcmp(config, output) == 0) && !is_directory(output);
+    const bool sentinel = output != NULL && output[0] != '\0' && config_path != output && paths[0] != output
+        && !is_directory(output);
     if (sentinel)
         FUZZ_CHECK(write_whole_file(output, SENTINEL, sizeof SENTINEL - 1));
 
-    const int descriptors = next_descriptor();
-    capture_stdout_begin();
-    const int status = tool->run(argc, argv.data());
-    const std::string message = capture_stdout_end();
+    int status = compare_run(tool, argc, argv.data(), output);
+    // A run starts from a fresh state: the same run again, straight after,
+    // over the output the first one wrote, is the reference's run too.
+    if (status == 0 && output != NULL)
+        compare_run(tool, argc, argv.data(), output);
 
-    // Every file the run opened is closed again.
-    FUZZ_CHECK(next_descriptor() == descriptors);
-    FUZZ_CHECK(status == 0 || status == 10);
-    FUZZ_CHECK(status == expected.status);
-    FUZZ_CHECK(message == expected.message);
-
-    std::string written;
-    if (!expected.output_opened && sentinel) {
-        FUZZ_CHECK(read_whole_file(output, &written));
-        FUZZ_CHECK(written == SENTINEL);
-    }
     // The configuration is only ever read, even when the output names it.
     std::string kept;
     FUZZ_CHECK(read_whole_file(config_path.c_str(), &kept));
     FUZZ_CHECK(kept.size() == config_size && std::memcmp(kept.data(), config_bytes, config_size) == 0);
-    if (status == 0 && !help) {
-        FUZZ_CHECK(read_whole_file(output, &written));
-        FUZZ_CHECK(std::memchr(written.data(), '\0', written.size()) == NULL);
-        FUZZ_CHECK(written.empty() || written.back() == '\n');
-        tool->check_output(split_lines(written), args.data());
-    }
-    // A run starts from a fresh state: the same run again, straight after,
-    // writes the same bytes (the time aside).
-    if (status == 0 && !help) {
-        OutputLines lines = split_lines(written);
-        capture_stdout_begin();
-        FUZZ_CHECK(tool->run(argc, argv.data()) == 0);
-        FUZZ_CHECK(capture_stdout_end().empty());
-        std::string again;
-        FUZZ_CHECK(read_whole_file(output, &again));
-        OutputLines again_lines = split_lines(again);
-        FUZZ_CHECK(again_lines.size() == lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            FUZZ_CHECK(static_cast<int>(i) == tool->time_line || again_lines[i] == lines[i]);
-    }
 
     for (const std::string& path : paths) {
         if (!path.empty() && path != config_path && !is_directory(path.c_str()))
