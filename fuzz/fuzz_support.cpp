@@ -62,9 +62,15 @@ void fuzz_check_same(const char* what, const std::string& expected, const std::s
 {
     if (expected == actual)
         return;
+    // From a little before the first byte that differs.
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+        ++at;
+    const std::size_t from = at > 160 ? at - 160 : 0;
     release_stderr();
-    std::fprintf(stderr, "%s differs\nexpected: %s\nactual:   %s\n", what, escaped(expected).c_str(),
-                 escaped(actual).c_str());
+    std::fprintf(stderr, "%s differs at byte %zu of %zu (expected %zu)\nexpected: %s\nactual:   %s\n", what, at,
+                 actual.size(), expected.size(), escaped(expected.substr(from, 480)).c_str(),
+                 escaped(actual.substr(from, 480)).c_str());
     fuzz_fail(__FILE__, __LINE__, what);
 }
 

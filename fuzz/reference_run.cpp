@@ -1,7 +1,9 @@
 #include "reference_run.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <sys/stat.h>
@@ -92,30 +94,52 @@ int reference_help_word(int argc, const char* const* argv)
         || is_word(word, "--version");
 }
 
-// The configuration's lines as the tools read them: each ends after its LF
-// or after 3999 bytes, whichever comes first; its text ends at its first
-// NUL; a text that ends in CR LF ends in LF alone.
-static std::vector<std::string> prefs_lines(const std::string& bytes)
+// A line of the configuration as the tools read it: a part of a physical
+// line, which ends after its LF or after 3999 bytes, whichever comes first;
+// its text ends at its first NUL, and a text that ends in CR LF ends in LF
+// alone.
+struct PrefsLine {
+    std::string text;
+    int number;    // the physical line's, from 1
+    bool overlong; // the physical line holds more than 3999 bytes before its LF
+};
+
+static std::vector<PrefsLine> prefs_lines(const std::string& bytes)
 {
-    std::vector<std::string> lines;
+    std::vector<PrefsLine> lines;
     std::size_t at = 0;
+    int number = 0;
     while (at < bytes.size()) {
-        std::string chunk;
-        while (at < bytes.size() && chunk.size() < 3999) {
-            chunk.push_back(bytes[at]);
+        // The physical line, its LF included when it has one.
+        number = number + 1;
+        std::string physical;
+        while (at < bytes.size()) {
+            physical.push_back(bytes[at]);
             at = at + 1;
-            if (chunk.back() == '\n')
+            if (physical.back() == '\n')
                 break;
         }
-        std::string text;
-        for (std::size_t i = 0; i < chunk.size() && chunk[i] != '\0'; ++i)
-            text.push_back(chunk[i]);
-        std::size_t n = text.size();
-        if (n >= 2 && text[n - 2] == '\r' && text[n - 1] == '\n') {
-            text.pop_back();
-            text.back() = '\n';
+        // Its length before the LF, one CR directly before that LF left out.
+        std::size_t length = physical.size();
+        if (physical.back() == '\n') {
+            length = length - 1;
+            if (length >= 1 && physical[length - 1] == '\r')
+                length = length - 1;
         }
-        lines.push_back(text);
+        std::size_t from = 0;
+        while (from < physical.size()) {
+            std::string chunk = physical.substr(from, 3999);
+            from = from + chunk.size();
+            std::string text;
+            for (std::size_t i = 0; i < chunk.size() && chunk[i] != '\0'; ++i)
+                text.push_back(chunk[i]);
+            std::size_t n = text.size();
+            if (n >= 2 && text[n - 2] == '\r' && text[n - 1] == '\n') {
+                text.pop_back();
+                text.back() = '\n';
+            }
+            lines.push_back({ text, number, length > 3999 });
+        }
     }
     return lines;
 }
@@ -126,9 +150,9 @@ struct LineTokens {
     std::int32_t position;
 };
 
-static int take(LineTokens* tokens, std::uint32_t limit, std::string* token)
+static int take(LineTokens* tokens, std::uint32_t limit, std::string* token, ReferenceNotes* notes = NULL)
 {
-    return reference_token(tokens->line->c_str(), limit, &tokens->position, token);
+    return reference_token(tokens->line->c_str(), limit, &tokens->position, token, notes);
 }
 
 // The keyword of a line: its first token, taken with a limit of 30.
@@ -137,6 +161,70 @@ static std::string keyword_of(LineTokens* tokens)
     std::string keyword;
     take(tokens, 30, &keyword);
     return keyword;
+}
+
+// What a run has to say on standard error, and the physical line that had
+// the last warning in the pass: a line gets one a pass.
+struct Warnings {
+    const char* tool; // "tolvane"
+    const char* path; // the configuration's, as given
+    std::string text;
+    int warned;
+};
+
+// Warns on `line` of `text`, unless `text` is empty or the line had its
+// warning in this pass.
+static void warn(Warnings* warnings, int line, const std::string& text)
+{
+    if (text.empty() || warnings->warned == line)
+        return;
+    warnings->warned = line;
+    warnings->text += std::string(warnings->tool) + ":" + warnings->path + ":" + std::to_string(line)
+        + ": warning: " + text + "\n";
+}
+
+static const char OVERLONG[] = "line longer than 3999 bytes: the rest is read as a line of its own";
+static const char NO_TAG[] = "AREA line without a tag: nothing is written for this area";
+static const char CUT[] = "a field longer than 99 bytes is cut after 99";
+static const char BACKSLASH[] = "a single backslash is dropped: write \\\\ for each backslash in this file";
+
+static std::string before_area(const char* keyword)
+{
+    return std::string(keyword) + " line before any AREA line is ignored";
+}
+
+// The fields of a line, noted one by one: whether the limit cut one, and
+// whether one lost a backslash.
+struct FieldsNoted {
+    bool cut;
+    bool odd_escape;
+};
+
+static int take_noted(LineTokens* tokens, std::string* field, FieldsNoted* noted)
+{
+    ReferenceNotes notes;
+    int taken = take(tokens, 100, field, &notes);
+    noted->cut = noted->cut || notes.cut;
+    noted->odd_escape = noted->odd_escape || notes.odd_escape;
+    return taken;
+}
+
+// The warning on line 1 when the file begins with the UTF-8 byte-order mark
+// and line 1 read without it opens with one of `keywords` (NULL-ended).
+static void warn_byte_order_mark(Warnings* warnings, const std::string& bytes, const std::vector<PrefsLine>& lines,
+                                 const char* const* keywords)
+{
+    if (bytes.size() < 3 || bytes.substr(0, 3) != "\xEF\xBB\xBF")
+        return;
+    std::string text = lines[0].text.substr(3);
+    LineTokens tokens = { &text, 0 };
+    std::string keyword = keyword_of(&tokens);
+    for (std::size_t i = 0; keywords[i] != NULL; ++i) {
+        if (same_text(keyword, keywords[i])) {
+            warn(warnings, 1, "the file begins with a UTF-8 byte-order mark, so the keyword of line 1 is not read");
+            return;
+        }
+    }
 }
 
 // The pending area of a pass: its tag, group letter and line, which is
@@ -148,11 +236,13 @@ struct Area {
 };
 
 // Appends a blank and `field` to the area's line, only when both fit whole
-// within `longest` bytes.
-static void append_whole(Area* area, const std::string& field, std::size_t longest)
+// within `longest` bytes. Returns whether it fitted.
+static bool append_whole(Area* area, const std::string& field, std::size_t longest)
 {
-    if (area->line.size() + 1 + field.size() <= longest)
-        area->line = area->line + " " + field;
+    if (area->line.size() + 1 + field.size() > longest)
+        return false;
+    area->line = area->line + " " + field;
+    return true;
 }
 
 static void set_group(LineTokens* tokens, Area* area)
@@ -162,39 +252,73 @@ static void set_group(LineTokens* tokens, Area* area)
         area->group = value.empty() ? '\0' : value[0];
 }
 
-static bool group_passes(const Area& area, const char* groups)
-{
-    return groups == NULL || in_groups(area.group, groups);
-}
+// The areas handed to the filters: those that passed the tag filters, and
+// of them those the group filter let through.
+struct Tally {
+    int past_tags;
+    int selected;
+};
 
-static void tolvane_emit(const Area& area, const char* groups, std::string* output)
+static void emit(const Area& area, bool tag_passes, const char* groups, std::string* output, Tally* tally)
 {
-    if (template_tag(area.tag))
+    if (!tag_passes)
         return;
-    if (!group_passes(area, groups))
+    tally->past_tags = tally->past_tags + 1;
+    if (groups != NULL && !in_groups(area.group, groups))
         return;
+    tally->selected = tally->selected + 1;
     *output += area.line + "\n";
 }
 
-static void quillet_emit(const Area& area, const char* groups, std::string* output)
+static void tolvane_emit(const Area& area, const char* groups, std::string* output, Tally* tally)
 {
-    if (template_tag(area.tag))
-        return;
-    if (same_text(area.tag, "BAD"))
-        return;
-    if (!group_passes(area, groups))
-        return;
-    *output += area.line + "\n";
+    emit(area, !template_tag(area.tag), groups, output, tally);
 }
+
+static void quillet_emit(const Area& area, const char* groups, std::string* output, Tally* tally)
+{
+    emit(area, !template_tag(area.tag) && !same_text(area.tag, "BAD"), groups, output, tally);
+}
+
+// The warnings on the whole file, once it is read.
+static void warn_whole_file(Warnings* warnings, bool seen_area, const char* groups, const Tally& tally)
+{
+    if (!seen_area)
+        warnings->text += std::string(warnings->tool) + ":" + warnings->path + ": warning: no AREA line in this file\n";
+    if (groups != NULL && tally.past_tags > 0 && tally.selected == 0)
+        warnings->text += std::string(warnings->tool) + ": warning: GROUP " + groups + " selects none of the "
+            + std::to_string(tally.past_tags) + " areas\n";
+}
+
+static const char* const TOLVANE_WORDS[] = { "SYSOP", "AREA", "EXPORT", "GROUP", NULL };
 
 // Tolvane's output, its time text left out: it goes at *stamp_at.
-static std::string tolvane_output(const std::vector<std::string>& lines, const char* groups, std::size_t* stamp_at)
+static std::string tolvane_output(const std::string& bytes, const char* groups, std::size_t* stamp_at,
+                                  Warnings* warnings)
 {
+    const std::vector<PrefsLine> lines = prefs_lines(bytes);
     std::string sysop = "Sysop";
-    for (const std::string& line : lines) {
-        LineTokens tokens = { &line, 0 };
-        if (same_text(keyword_of(&tokens), "SYSOP"))
-            take(&tokens, 100, &sysop);
+    warnings->warned = 0;
+    if (!lines.empty())
+        warn_byte_order_mark(warnings, bytes, lines, TOLVANE_WORDS);
+    for (const PrefsLine& line : lines) {
+        LineTokens tokens = { &line.text, 0 };
+        if (!same_text(keyword_of(&tokens), "SYSOP"))
+            continue;
+        FieldsNoted noted = { false, false };
+        take_noted(&tokens, &sysop, &noted);
+        std::string further;
+        bool more = take(&tokens, 100, &further) == 1;
+        std::string why;
+        if (line.overlong)
+            why = OVERLONG;
+        else if (noted.cut)
+            why = CUT;
+        else if (noted.odd_escape)
+            why = BACKSLASH;
+        else if (more)
+            why = "SYSOP line has more than one field: only the first is read (quote a name that has blanks)";
+        warn(warnings, line.number, why);
     }
     std::string output = "; Generated by Tolvane " TOOLS_VERSION "\n";
     output += "; ";
@@ -202,20 +326,38 @@ static std::string tolvane_output(const std::vector<std::string>& lines, const c
     output += "\n";
     output += "Default origin ! " + sysop + "\n";
 
+    warnings->warned = 0;
     Area area = { "", '\0', "" };
-    for (const std::string& line : lines) {
-        LineTokens tokens = { &line, 0 };
+    Tally tally = { 0, 0 };
+    bool seen_area = false;
+    for (const PrefsLine& line : lines) {
+        LineTokens tokens = { &line.text, 0 };
         std::string keyword = keyword_of(&tokens);
         if (same_text(keyword, "AREA")) {
             if (!area.line.empty())
-                tolvane_emit(area, groups, &output);
+                tolvane_emit(area, groups, &output, &tally);
+            seen_area = true;
+            FieldsNoted noted = { false, false };
             std::string uplink;
             std::string type;
             std::string path;
-            take(&tokens, 100, &area.tag);
-            take(&tokens, 100, &uplink);
-            take(&tokens, 100, &type);
-            take(&tokens, 100, &path);
+            take_noted(&tokens, &area.tag, &noted);
+            take_noted(&tokens, &uplink, &noted);
+            take_noted(&tokens, &type, &noted);
+            take_noted(&tokens, &path, &noted);
+            std::string why;
+            if (line.overlong)
+                why = OVERLONG;
+            else if (area.tag.empty())
+                why = NO_TAG;
+            else if (noted.cut)
+                why = CUT;
+            else if (noted.odd_escape)
+                why = BACKSLASH;
+            else if (!type.empty() && path.empty())
+                why = "AREA line without a message-base path";
+            warn(warnings, line.number, why);
+
             area.group = '\0';
             area.line = "";
             if (area.tag.empty())
@@ -228,66 +370,145 @@ static std::string tolvane_output(const std::vector<std::string>& lines, const c
                 area.line = type + ":" + path;
             area.line = area.line + " " + area.tag;
         } else if (same_text(keyword, "EXPORT")) {
-            if (area.line.empty())
-                continue;
+            FieldsNoted noted = { false, false };
+            bool comment = false;
+            bool left_out = false;
             std::string entry;
-            while (take(&tokens, 100, &entry) == 1) {
+            // The entries are read only into a pending area's line.
+            while (!area.line.empty() && take_noted(&tokens, &entry, &noted) == 1) {
+                if (!entry.empty() && entry[0] == ';')
+                    comment = true;
                 if (!entry.empty() && (entry[0] == '!' || entry[0] == '%'))
                     entry = entry.substr(1);
-                append_whole(&area, entry, 3999);
+                if (!append_whole(&area, entry, 3999))
+                    left_out = true;
             }
+            std::string why;
+            if (line.overlong)
+                why = OVERLONG;
+            else if (!seen_area)
+                why = before_area("EXPORT");
+            else if (noted.cut)
+                why = CUT;
+            else if (noted.odd_escape)
+                why = BACKSLASH;
+            else if (comment)
+                why = "';' does not start a comment here: what follows it is read as export entries";
+            else if (left_out)
+                why = "export entries left out: the area's line would pass 3999 bytes";
+            warn(warnings, line.number, why);
         } else if (same_text(keyword, "GROUP")) {
+            std::string why;
+            if (line.overlong)
+                why = OVERLONG;
+            else if (!seen_area)
+                why = before_area("GROUP");
+            warn(warnings, line.number, why);
             set_group(&tokens, &area);
         }
     }
     if (!area.line.empty())
-        tolvane_emit(area, groups, &output);
+        tolvane_emit(area, groups, &output, &tally);
+    warn_whole_file(warnings, seen_area, groups, tally);
     return output;
 }
 
-static std::string quillet_output(const std::vector<std::string>& lines, const char* groups, bool nodesc)
+static std::string quillet_output(const std::string& bytes, const char* groups, bool nodesc, Warnings* warnings)
 {
+    const std::vector<PrefsLine> lines = prefs_lines(bytes);
+    const char* const words[] = { "AREA", "GROUP", nodesc ? NULL : "DESCRIPTION", NULL };
+    warnings->warned = 0;
+    if (!lines.empty())
+        warn_byte_order_mark(warnings, bytes, lines, words);
     std::string output;
     Area area = { "", '\0', "" };
-    for (const std::string& line : lines) {
-        LineTokens tokens = { &line, 0 };
+    Tally tally = { 0, 0 };
+    bool seen_area = false;
+    for (const PrefsLine& line : lines) {
+        LineTokens tokens = { &line.text, 0 };
         std::string keyword = keyword_of(&tokens);
         if (same_text(keyword, "AREA")) {
             if (!area.line.empty())
-                quillet_emit(area, groups, &output);
-            take(&tokens, 100, &area.tag);
+                quillet_emit(area, groups, &output, &tally);
+            seen_area = true;
+            FieldsNoted noted = { false, false };
+            take_noted(&tokens, &area.tag, &noted);
+            std::string why;
+            if (line.overlong)
+                why = OVERLONG;
+            else if (area.tag.empty())
+                why = NO_TAG;
+            else if (noted.cut)
+                why = CUT;
+            else if (noted.odd_escape)
+                why = BACKSLASH;
+            warn(warnings, line.number, why);
             area.group = '\0';
             area.line = area.tag;
         } else if (same_text(keyword, "GROUP")) {
+            std::string why;
+            if (line.overlong)
+                why = OVERLONG;
+            else if (!seen_area)
+                why = before_area("GROUP");
+            warn(warnings, line.number, why);
             set_group(&tokens, &area);
-        } else if (same_text(keyword, "DESCRIPTION")) {
-            std::string description;
-            take(&tokens, 100, &description);
-            if (!area.line.empty() && !description.empty() && !nodesc)
-                append_whole(&area, description, 999);
+        } else if (same_text(keyword, "DESCRIPTION") && !nodesc) {
+            // The description is read only for a pending area's line.
+            FieldsNoted noted = { false, false };
+            bool more = false;
+            bool left_out = false;
+            if (!area.line.empty()) {
+                std::string description;
+                take_noted(&tokens, &description, &noted);
+                std::string further;
+                more = take(&tokens, 100, &further) == 1;
+                if (!description.empty())
+                    left_out = !append_whole(&area, description, 999);
+            }
+            std::string why;
+            if (line.overlong)
+                why = OVERLONG;
+            else if (!seen_area)
+                why = before_area("DESCRIPTION");
+            else if (noted.cut)
+                why = CUT;
+            else if (noted.odd_escape)
+                why = BACKSLASH;
+            else if (more)
+                why = "DESCRIPTION line has more than one field: only the first is read (quote a description that "
+                      "has blanks)";
+            else if (left_out)
+                why = "description left out: the area's line would pass 999 bytes";
+            warn(warnings, line.number, why);
         }
     }
     if (!area.line.empty())
-        quillet_emit(area, groups, &output);
+        quillet_emit(area, groups, &output, &tally);
+    warn_whole_file(warnings, seen_area, groups, tally);
     return output;
 }
 
-static ReferenceRun ends(int status, const std::string& message)
+static ReferenceRun ends(int status, const std::string& message, const std::string& warnings)
 {
-    return { status, message, "", false, "", std::string::npos };
+    return { status, message, warnings, false, "", std::string::npos };
 }
 
 // The whole file at `path` in `*bytes`: 1; 0 when it cannot be opened, -1
-// when it opens but cannot be read (a folder).
-static int read_prefs(const char* path, std::string* bytes)
+// when it opens but cannot be read (a folder). `*error` is then the
+// system's reason.
+static int read_prefs(const char* path, std::string* bytes, int* error)
 {
     std::FILE* file = std::fopen(path, "rb");
-    if (file == NULL)
+    if (file == NULL) {
+        *error = errno;
         return 0;
+    }
     int c;
     while ((c = std::fgetc(file)) != EOF)
         bytes->push_back(static_cast<char>(c));
     bool failed = std::ferror(file) != 0;
+    *error = errno;
     std::fclose(file);
     return failed ? -1 : 1;
 }
@@ -302,62 +523,75 @@ static bool same_regular_file(const char* a, const char* b)
         && info_a.st_ino == info_b.st_ino;
 }
 
-// Whether the run can create or empty the file at `path`: not when it names
-// no file at all, nor a folder. (The fuzz targets' folder is writable.)
-static bool can_write(const char* path)
+// 0 when the run can create or empty the file at `path`, else the system's
+// reason why not: an empty path names no file, and a folder is no file to
+// write. (The fuzz targets' folder is writable.)
+static int write_error(const char* path)
 {
     if (path[0] == '\0')
-        return false;
+        return ENOENT;
     struct stat info;
-    return !(stat(path, &info) == 0 && S_ISDIR(info.st_mode));
+    if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
+        return EISDIR;
+    return 0;
 }
 
 ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv)
 {
     const bool tolvane = tool == REFERENCE_TOLVANE;
+    const std::string name = tolvane ? "tolvane" : "quillet";
     const std::string listing = tolvane ? "\nAvailable arguments:\n\nGROUP <string>\n\n"
                                         : "\nAvailable arguments:\n\nGROUP <string>\nNODESC\n\n";
     if (reference_help_word(argc, argv)) {
         std::string word = argv[1];
         if (word == "?")
-            return ends(0, listing);
+            return ends(0, listing, "");
         if (word == "--version")
-            return ends(0, std::string(tolvane ? "Tolvane" : "Quillet") + " " TOOLS_VERSION "\n");
+            return ends(0, std::string(tolvane ? "Tolvane" : "Quillet") + " " TOOLS_VERSION "\n", "");
         if (tolvane)
-            return ends(0, "Usage: tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>]\n" + listing);
-        return ends(0, "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n" + listing);
+            return ends(0, "Usage: tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>]\n" + listing, "");
+        return ends(0, "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n" + listing, "");
     }
 
+    // After a mistake in the arguments, where to look for help; after a
+    // failure on a file, the system's reason.
+    const std::string hint = "Try '" + name + " --help' for more information.\n";
     ReferenceArgs args;
     std::string message = reference_parse(tool, argc, argv, &args);
     if (!message.empty())
-        return ends(10, message);
+        return ends(10, message, hint);
     if (args.prefs == 0)
-        return ends(10, "No velmar.prefs file specified\n");
+        return ends(10, "No velmar.prefs file specified\n", hint);
     if (args.output == 0)
-        return ends(10, tolvane ? "No areas.bbs file specified\n" : "No output forwards file specified\n");
+        return ends(10, tolvane ? "No areas.bbs file specified\n" : "No output forwards file specified\n", hint);
     const char* prefs = argv[args.prefs];
     const char* output = argv[args.output];
     const char* groups = args.groups != 0 ? argv[args.groups] : NULL;
 
     std::string bytes;
-    int read = read_prefs(prefs, &bytes);
+    int error = 0;
+    int read = read_prefs(prefs, &bytes, &error);
     if (read == 0)
-        return ends(10, std::string("Failed to open ") + prefs + " for reading\n");
+        return ends(10, std::string("Failed to open ") + prefs + " for reading\n",
+                    name + ": " + prefs + ": " + std::strerror(error) + "\n");
     // What fails at the first read fails before the output is touched. A
     // regular file always rewinds, and the fuzz targets give no other.
     if (read < 0)
-        return ends(10, std::string("Failed to read ") + prefs + "\n");
+        return ends(10, std::string("Failed to read ") + prefs + "\n",
+                    name + ": " + prefs + ": " + std::strerror(error) + "\n");
     if (same_regular_file(prefs, output))
-        return ends(10, std::string("Failed to open ") + output + " for writing: it is the velmar.prefs file\n");
-    if (!can_write(output))
-        return ends(10, std::string("Failed to open ") + output + " for writing\n");
+        return ends(10, std::string("Failed to open ") + output + " for writing: it is the velmar.prefs file\n", "");
+    error = write_error(output);
+    if (error != 0)
+        return ends(10, std::string("Failed to open ") + output + " for writing\n",
+                    name + ": " + output + ": " + std::strerror(error) + "\n");
 
-    std::vector<std::string> lines = prefs_lines(bytes);
+    Warnings warnings = { name.c_str(), prefs, "", 0 };
     ReferenceRun run = { 0, "", "", true, "", std::string::npos };
     if (tolvane)
-        run.output = tolvane_output(lines, groups, &run.stamp_at);
+        run.output = tolvane_output(bytes, groups, &run.stamp_at, &warnings);
     else
-        run.output = quillet_output(lines, groups, args.nodesc);
+        run.output = quillet_output(bytes, groups, args.nodesc, &warnings);
+    run.standard_error = warnings.text;
     return run;
 }
