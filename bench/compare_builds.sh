@@ -47,7 +47,11 @@ for tool in tolvane quillet; do
     for build in old new; do
         "$work/$build-$tool" "$prefs" "$work/$build-$tool.out" >/dev/null
     done
-    if ! cmp -s <(sed 2d "$work/old-$tool.out") <(sed 2d "$work/new-$tool.out"); then
+    # Tolvane's second line is the time of the run; Quillet's output is
+    # compared whole.
+    skip=
+    [ "$tool" = tolvane ] && skip=2d
+    if ! cmp -s <(sed "$skip" "$work/old-$tool.out") <(sed "$skip" "$work/new-$tool.out"); then
         echo "compare_builds: the two builds' $tool write different bytes" >&2
         exit 1
     fi

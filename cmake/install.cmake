@@ -130,14 +130,6 @@ else()
   if(package_architecture)
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${package_architecture})
   endif()
-  # dpkg-shlibdeps, which CPack asks for the dependencies, finds a cross
-  # build's libraries among those of its own format: Debian's own packages of
-  # that architecture (libc6:arm64, say), installed beside the machine's as a
-  # foreign architecture. So the package depends on what a system of that
-  # architecture installs, at the versions its symbols files give. The
-  # cross compilers' own copies (libc6-arm64-cross) would give the C library
-  # without its symbols and name packages no board has (libgcc-s1-armhf-cross).
-
   # The folders CPack makes itself get the modes Debian expects, whatever
   # the umask of the build.
   set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -25,12 +25,14 @@ set(TOOLS_TEST_WRAPPER "${CMAKE_CROSSCOMPILING_EMULATOR}" CACHE STRING
   "Command (a list) that runs the test programs and the tools under test")
 
 add_executable(unit_tests
+  exporter/exporter_test.cpp
   support/command_line_test.cpp
   support/file_identity_test.cpp
   support/lists_test.cpp
   support/memory_test.cpp
   support/paths_test.cpp
   support/streams_test.cpp
+  support/test_files.cpp
   support/tokens_test.cpp
   tolvane/tolvane_test.cpp
   quillet/quillet_test.cpp
@@ -43,12 +45,11 @@ if(CMAKE_CROSSCOMPILING)
   add_test(NAME unit_tests COMMAND unit_tests)
 else()
   include(GoogleTest)
-  gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TEST_TMPDIR=${CMAKE_CURRENT_BINARY_DIR}/unit_tmp")
+  gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST)
 endif()
-file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/unit_tmp")
 
-# End-to-end: one test per case folder. A case marked native-only needs a
+# End-to-end: one test per case folder, tests/e2e/TOOL/CASE for one tool,
+# tests/e2e/both/CASE for each tool alike. A case marked native-only needs a
 # POSIX device or a pipe; one marked windows-only is the Windows answer to it.
 # A Windows build's standard output is text mode: the runner then reads
 # CR LF as LF.
@@ -56,9 +57,12 @@ find_program(BASH_PROGRAM bash REQUIRED)
 function(add_e2e_cases tool)
   # A case folder added, or marked, is found at the next build without
   # running cmake by hand.
-  set(e2e_dir "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/${tool}")
-  file(GLOB cases LIST_DIRECTORIES true CONFIGURE_DEPENDS "${e2e_dir}/*")
-  file(GLOB markers CONFIGURE_DEPENDS "${e2e_dir}/*/native-only" "${e2e_dir}/*/windows-only")
+  set(cases)
+  foreach(e2e_dir "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/${tool}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/both")
+    file(GLOB tool_cases LIST_DIRECTORIES true CONFIGURE_DEPENDS "${e2e_dir}/*")
+    file(GLOB markers CONFIGURE_DEPENDS "${e2e_dir}/*/native-only" "${e2e_dir}/*/windows-only")
+    list(APPEND cases ${tool_cases})
+  endforeach()
   foreach(case_dir IN LISTS cases)
     if(NOT IS_DIRECTORY "${case_dir}")
       continue()

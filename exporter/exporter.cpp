@@ -8,12 +8,6 @@
 #include "text.h"
 #include "tokens.h"
 
-// The one run's configuration reader, and its output's block with the
-// number of bytes it holds.
-static LineReader prefs_lines;
-static char out_block[65536];
-static std::size_t out_used = 0;
-
 // The one argument of a run that has only one, or NULL. A "?" or "/?"
 // typed alone counts even when the Windows start-up has turned it into the
 // names of the one-letter files it matches: else "?" in a folder holding
@@ -54,12 +48,13 @@ static int end_before_output(ExportRun* run, int status)
 
 int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int argc, const char* const* argv)
 {
+    run->tool = tool;
+    run->warned_line = 0;
     run->prefs_path = NULL;
     run->out_path = NULL;
     run->prefs = NULL;
     run->out = NULL;
-    run->lines = &prefs_lines;
-    out_used = 0;
+    run->out_used = 0;
     // A run may follow another in the same process: the parse needs every
     // value at zero.
     for (ArgEntry* entry = args; entry->kind != ARG_END; ++entry)
@@ -100,8 +95,8 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
     // Whatever can be known of the configuration before the output is
     // opened, which empties it, is known first: a configuration that fails
     // from the start never costs the old output.
-    line_reader_start(run->lines, run->prefs);
-    if (line_reader_peek(run->lines) < 0 && file_read_failed(run->prefs)) {
+    line_reader_start(&run->lines, run->prefs);
+    if (line_reader_peek(&run->lines) < 0 && file_read_failed(run->prefs)) {
         std::printf("Failed to read %s\n", run->prefs_path);
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
@@ -130,8 +125,8 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
 // Writes what the output block holds to the output.
 static void flush_output(ExportRun* run)
 {
-    file_write(run->out, out_block, static_cast<std::int32_t>(out_used));
-    out_used = 0;
+    file_write(run->out, run->out_block, static_cast<std::int32_t>(run->out_used));
+    run->out_used = 0;
 }
 
 int fail_export(ExportRun* run, const char* what, const char* path)
@@ -163,8 +158,29 @@ int rewind_export(ExportRun* run)
     file_seek(run->prefs, 0, SEEK_FROM_START);
     if (file_tell(run->prefs) != 0)
         return 0;
-    line_reader_start(run->lines, run->prefs);
+    line_reader_start(&run->lines, run->prefs);
+    run->warned_line = 0;
     return 1;
+}
+
+std::uint32_t current_line(const ExportRun* run)
+{
+    return run->lines.line;
+}
+
+void warn_line(const ExportRun* run, std::uint32_t line, const char* text)
+{
+    std::fprintf(stderr, "%s:%s:%lu: warning: %s\n", run->tool->command, run->prefs_path,
+                 static_cast<unsigned long>(line), text);
+}
+
+void warn_current(ExportRun* run, const char* text)
+{
+    const std::uint32_t line = current_line(run);
+    if (line == run->warned_line)
+        return;
+    run->warned_line = line;
+    warn_line(run, line, text);
 }
 
 void set_group(const char* line, std::int32_t* position, char* group)
@@ -176,9 +192,8 @@ void set_group(const char* line, std::int32_t* position, char* group)
 
 int is_template_tag(const char* tag)
 {
-    if (ascii_upper(static_cast<unsigned char>(tag[0])) != 'D')
-        return 0;
-    return text_equal_nocase(tag, "DEFAULT") || text_compare_prefix_nocase(tag, "DEFAULT_", 8) == 0;
+    // "DEFAULT" in any case, then the end of the tag or an underscore.
+    return text_compare_prefix_nocase(tag, "DEFAULT", 7) == 0 && (tag[7] == '\0' || tag[7] == '_');
 }
 
 int group_selected(char group, const char* groups)
@@ -188,22 +203,22 @@ int group_selected(char group, const char* groups)
 
 void write_output(ExportRun* run, const char* bytes, std::size_t length)
 {
-    while (length > sizeof out_block - out_used) {
-        const std::size_t take = sizeof out_block - out_used;
-        std::memcpy(out_block + out_used, bytes, take);
-        out_used += take;
+    while (length > OUT_BLOCK_SIZE - run->out_used) {
+        const std::size_t take = OUT_BLOCK_SIZE - run->out_used;
+        std::memcpy(run->out_block + run->out_used, bytes, take);
+        run->out_used += take;
         flush_output(run);
         bytes += take;
         length -= take;
     }
-    std::memcpy(out_block + out_used, bytes, length);
-    out_used += length;
+    std::memcpy(run->out_block + run->out_used, bytes, length);
+    run->out_used += length;
 }
 
 void write_area_line(ExportRun* run, const char* line, std::size_t length)
 {
     write_output(run, line, length);
-    if (out_used == sizeof out_block)
+    if (run->out_used == OUT_BLOCK_SIZE)
         flush_output(run);
-    out_block[out_used++] = '\n';
+    run->out_block[run->out_used++] = '\n';
 }

@@ -4,9 +4,9 @@
 //   checks, the opens, and their messages;
 // - the end of a run (end_export, fail_export): the failure checks, the
 //   closes, and their messages;
-// - the configuration's line reader with its read-ahead block, and the
-//   output's block, through which every byte of the output goes: one of
-//   each, static, for the one run a process makes at a time;
+// - the run itself (ExportRun): its two files, the configuration's line
+//   reader with its read-ahead block, and the output's block, through which
+//   every byte of the output goes;
 // - the sizes both tools read with (PREFS_LINE_SIZE, KEYWORD_LIMIT,
 //   FIELD_LIMIT), and the reading and writing they share: the keyword lines,
 //   the group letter, the template and group filters, whole fields, area
@@ -37,20 +37,34 @@ constexpr std::int32_t PREFS_LINE_SIZE = 4000;
 constexpr std::uint32_t KEYWORD_LIMIT = 30;
 constexpr std::uint32_t FIELD_LIMIT = 100;
 
-// The two files of a run, and the reader of the configuration's lines. The
-// paths point into the process arguments.
+struct ExportTool;
+
+// The output's block: every byte of the output is gathered here and reaches
+// the file when the block is full and when the run ends.
+constexpr std::size_t OUT_BLOCK_SIZE = 65536;
+
+// One run: its two files, the reader of the configuration's lines and the
+// output's block with the number of bytes it holds. The paths point into the
+// process arguments. begin_export sets every field a run reads; the blocks
+// are some 128 KiB, so a run lives where its caller's stack or statics can
+// hold that.
 struct ExportRun {
+    const ExportTool* tool;
     const char* prefs_path;
     const char* out_path;
     FileHandle prefs;
     FileHandle out;
-    LineReader* lines;
+    std::uint32_t warned_line;  // the line of the pass's last warn_current warning; 0 for none
+    LineReader lines;
+    std::size_t out_used;
+    char out_block[OUT_BLOCK_SIZE];
 };
 
 // What a tool tells of itself at the start of a run, and what its reading
 // needs of the configuration.
 struct ExportTool {
     const char* name;               // "Tolvane": the --version line is the name and TOOLS_VERSION
+    const char* command;            // "tolvane": the name its messages on standard error begin with
     const char* usage;              // the usage line, with its LF, that heads the --help listing
     const char* no_output_message;  // only the configuration was given
     int rereads;                    // nonzero: the run reads the configuration twice, so it must rewind
@@ -96,6 +110,16 @@ int end_export(ExportRun* run);
 // Starts run->lines again at the configuration's first line. Returns 1, or 0
 // when the configuration no longer rewinds.
 int rewind_export(ExportRun* run);
+
+// The physical line number (from 1) of the configuration line read last.
+std::uint32_t current_line(const ExportRun* run);
+
+// "<tool>:<configuration path>:<line>: warning: <text>\n" on standard error.
+void warn_line(const ExportRun* run, std::uint32_t line, const char* text);
+
+// warn_line for the line read last, unless that line had its warning in this
+// pass already: a line gets at most one, whichever of its chunks is read.
+void warn_current(ExportRun* run, const char* text);
 
 // read_keyword_line's result at the end of the configuration.
 constexpr int END_OF_LINES = -1;

@@ -77,7 +77,7 @@ static void read_areas(ExportRun* run)
 {
     std::int32_t pos;
     int keyword;
-    while ((keyword = read_keyword_line(run->lines, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
+    while ((keyword = read_keyword_line(&run->lines, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
         switch (keyword) {
         case KEYWORD_AREA:
             start_area(run, &pos);
@@ -107,6 +107,7 @@ static void reset_state()
 
 static const ExportTool QUILLET = {
     "Quillet",
+    "quillet",
     "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n",
     "No output forwards file specified\n",
     0,

@@ -1,8 +1,12 @@
-// Command-line templates.
+// The command line: templates of arguments, and a word typed alone.
 //
 // A tool describes the arguments it accepts as a plain array of ArgEntry
 // records ended by an ARG_END entry. parse_args fills the entries' values
-// from the process arguments; print_arg_help lists the named entries.
+// from the process arguments; print_arg_help lists the named entries;
+// arg_text reads a string entry's value back. typed_alone and
+// process_typed_alone read a command line as it was typed, before a Windows
+// runtime expands its wildcards, to tell a help word typed alone from the
+// file names it would expand to.
 //
 // Grammar: an argument that equals an entry's name (ASCII case folded, whole
 // string) is that keyword; every other argument is positional and fills the

@@ -89,25 +89,6 @@ TEST(ParseArgs, ValuesPointIntoTheArguments)
     EXPECT_EQ(0u, t.entries[1].value);
 }
 
-// The Windows build is a 32-bit program, so there the value word is 32 bits
-// wide; an address must come back from it whole wherever the argument
-// strings live.
-TEST(ParseArgs, ValueWordHoldsAWholeAddress)
-{
-#if defined(_WIN32)
-    EXPECT_EQ(4u, sizeof(void*));
-#endif
-    static char static_arg[] = "static";
-    char stack_arg[] = "stack";
-    const std::string heap_arg(300, 'h');
-    const char* argv[] = { "tool", static_arg, "GROUP", heap_arg.c_str(), stack_arg };
-    Template t = fresh_template();
-    ASSERT_EQ(1, parse_args(t.entries, 5, argv));
-    EXPECT_EQ(static_arg, arg_text(t.entries[0]));
-    EXPECT_EQ(stack_arg, arg_text(t.entries[1]));
-    EXPECT_EQ(heap_arg.c_str(), arg_text(t.entries[2]));
-}
-
 TEST(ParseArgs, TemplatesWithoutNamedOrUnnamedEntries)
 {
     ArgEntry positional_only[] = { { ARG_STRING, NULL, 0 }, { ARG_END, NULL, 0 } };

@@ -47,30 +47,22 @@ void list_remove_index(NodeList* list, std::size_t index)
 {
     ListNode* predecessor = NULL;
     ListNode* node = list->first;
-    std::size_t position = 0;
-    while (position < index && node != NULL) {
-        if (position + 1 == index)
-            predecessor = node;
+    for (std::size_t position = 0; position < index && node != NULL; ++position) {
+        predecessor = node;
         node = node->next;
-        ++position;
     }
-    if (position != index || node == NULL)
-        return;
-    unlink_and_free(list, predecessor, node);
+    if (node != NULL)
+        unlink_and_free(list, predecessor, node);
 }
 
 void list_remove_node(NodeList* list, ListNode* node)
 {
     ListNode* predecessor = NULL;
     ListNode* current = list->first;
-    while (current != NULL) {
-        if (current->next == node)
-            predecessor = current;
-        if (current == node)
-            break;
+    while (current != NULL && current != node) {
+        predecessor = current;
         current = current->next;
     }
-    if (current == NULL)
-        return;
-    unlink_and_free(list, predecessor, node);
+    if (current != NULL)
+        unlink_and_free(list, predecessor, current);
 }

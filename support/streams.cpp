@@ -1,5 +1,6 @@
 #include "streams.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -86,13 +87,16 @@ void file_write_byte(FileHandle file, std::uint8_t byte)
         write_error = 1;
 }
 
-void file_write(FileHandle file, const void* data, std::int32_t length)
+int file_write(FileHandle file, const void* data, std::int32_t length)
 {
     if (length <= 0)
-        return;
+        return 1;
     std::size_t count = static_cast<std::size_t>(length);
-    if (std::fwrite(data, 1, count, file) != count)
+    if (std::fwrite(data, 1, count, file) != count) {
         write_error = 1;
+        return 0;
+    }
+    return 1;
 }
 
 void file_write_text(FileHandle file, const char* text)
@@ -114,14 +118,29 @@ void line_reader_start(LineReader* reader, FileHandle file)
     reader->file = file;
     reader->start = 0;
     reader->end = 0;
+    reader->lines_ended = 0;
+    reader->line = 0;
+    reader->chunks_passed = 0;
+    reader->overlong = false;
+    reader->read_errno = 0;
 }
 
-// 0 at the end of the file or on a read failure.
-static std::size_t refill(LineReader* reader)
+// Fills the block behind its first `kept` bytes. Returns the number of bytes
+// read: 0 at the end of the file or on a read failure, whose errno is kept.
+static std::size_t fill_block(LineReader* reader, std::size_t kept)
 {
     reader->start = 0;
-    reader->end = std::fread(reader->block, 1, sizeof reader->block, reader->file);
-    return reader->end;
+    errno = 0;
+    const std::size_t got = std::fread(reader->block + kept, 1, sizeof reader->block - kept, reader->file);
+    reader->end = kept + got;
+    if (got < sizeof reader->block - kept && std::ferror(reader->file) && reader->read_errno == 0)
+        reader->read_errno = errno;
+    return got;
+}
+
+static std::size_t refill(LineReader* reader)
+{
+    return fill_block(reader, 0);
 }
 
 int line_reader_peek(LineReader* reader)
@@ -144,12 +163,12 @@ static std::int32_t fold_line_end(char* buffer, std::size_t count)
     return static_cast<std::int32_t>(count);
 }
 
-// Moves the reader over a line that does not lie whole in the block, a
-// block's part at a time, up to and with its LF or over `room` bytes, and
-// copies it into `buffer` unless that is NULL. Returns the number of bytes
-// passed (0 only at the end of the stream); *has_lf tells whether the last
-// of them is the line's LF.
-static std::size_t pass_line_across_blocks(LineReader* reader, char* buffer, std::size_t room, bool* has_lf)
+// Moves the reader over the line it stands in, a block's part at a time, up
+// to and with its LF or over `room` bytes, and copies what it passes into
+// `buffer` unless that is NULL. Returns the number of bytes passed (0 only at
+// the end of the stream); *has_lf tells whether the last of them is the
+// line's LF. The line count follows.
+static std::size_t pass_line(LineReader* reader, char* buffer, std::size_t room, bool* has_lf)
 {
     std::size_t count = 0;
     *has_lf = false;
@@ -170,81 +189,65 @@ static std::size_t pass_line_across_blocks(LineReader* reader, char* buffer, std
         reader->start += take;
         count += take;
     }
+    if (*has_lf) {
+        ++reader->lines_ended;
+        reader->chunks_passed = 0;
+    } else if (count != 0 && reader->chunks_passed < 2) {
+        ++reader->chunks_passed;
+    }
     return count;
 }
 
-static std::int32_t read_line_across_blocks(LineReader* reader, char* buffer, std::size_t room)
+// Whether the line the reader stands in goes on: its next bytes are neither
+// the end of the stream, nor a LF, nor a CR LF. A CR at the block's end is
+// kept at the block's start while the block is filled again behind it.
+static bool line_goes_on(LineReader* reader)
 {
-    bool has_lf;
-    std::size_t count = pass_line_across_blocks(reader, buffer, room, &has_lf);
-    buffer[count] = '\0';
-    return has_lf ? fold_line_end(buffer, count) : static_cast<std::int32_t>(count);
-}
-
-// Takes the line [from, lf] that lies whole in the block, at `start`.
-static std::int32_t take_line(LineReader* reader, std::size_t start, const char* from, const char* lf,
-                              char* buffer)
-{
-    std::size_t count = static_cast<std::size_t>(lf - from) + 1;
-    std::memcpy(buffer, from, count);
-    buffer[count] = '\0';
-    reader->start = start + count;
-    if (count >= 2 && buffer[count - 2] == '\r')
-        return fold_line_end(buffer, count);
-    return static_cast<std::int32_t>(count);
+    const int next = line_reader_peek(reader);
+    if (next < 0 || next == '\n')
+        return false;
+    if (next != '\r')
+        return true;
+    if (reader->end - reader->start == 1) {
+        reader->block[0] = '\r';
+        fill_block(reader, 1);
+    }
+    return reader->end - reader->start == 1 || reader->block[reader->start + 1] != '\n';
 }
 
 std::int32_t file_read_line(LineReader* reader, char* buffer, std::int32_t capacity)
 {
     if (capacity <= 0)
         return 0;
-    // Most lines lie whole in the block.
     const std::size_t room = static_cast<std::size_t>(capacity) - 1;
-    const std::size_t available = reader->end - reader->start;
-    const char* from = reader->block + reader->start;
-    const char* lf = static_cast<const char*>(std::memchr(from, '\n', available < room ? available : room));
-    if (lf == NULL)
-        return read_line_across_blocks(reader, buffer, room);
-    return take_line(reader, reader->start, from, lf, buffer);
+    const std::uint8_t chunks_before = reader->chunks_passed;
+    bool has_lf;
+    const std::size_t count = pass_line(reader, buffer, room, &has_lf);
+    buffer[count] = '\0';
+    if (count == 0)
+        return 0;
+    reader->line = reader->lines_ended + (has_lf ? 0 : 1);
+    if (!has_lf) {
+        reader->overlong = chunks_before != 0 || (count == room && line_goes_on(reader));
+        return static_cast<std::int32_t>(count);
+    }
+    // A first chunk and a second that is only the line's end, a LF or a
+    // CR LF, are a line within the room.
+    const bool only_line_end = count == 1 || (count == 2 && buffer[0] == '\r');
+    reader->overlong = chunks_before >= 2 || (chunks_before == 1 && !only_line_end);
+    return fold_line_end(buffer, count);
 }
 
 std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_t capacity,
                                    const std::uint8_t* wanted)
 {
     // Without room for a byte no line is ever read, and none passed over.
-    if (capacity <= 1)
-        return file_read_line(reader, buffer, capacity);
-    const std::size_t room = static_cast<std::size_t>(capacity) - 1;
-    // The block's bounds stay in locals while the lines lie whole in it.
-    std::size_t start = reader->start;
-    std::size_t end = reader->end;
-    for (;;) {
-        if (start == end) {
-            if (refill(reader) == 0)
-                break;
-            start = reader->start;
-            end = reader->end;
-        }
-        const char* from = reader->block + start;
-        const std::size_t available = end - start;
-        const char* lf = static_cast<const char*>(std::memchr(from, '\n', available < room ? available : room));
-        if (wanted[static_cast<unsigned char>(*from)] != 0) {
-            if (lf != NULL)
-                return take_line(reader, start, from, lf, buffer);
-            reader->start = start;
-            return read_line_across_blocks(reader, buffer, room);
-        }
-        if (lf != NULL) {
-            start += static_cast<std::size_t>(lf - from) + 1;
-        } else {
-            reader->start = start;
-            bool has_lf;
-            if (pass_line_across_blocks(reader, NULL, room, &has_lf) == 0)
-                break;
-            start = reader->start;
-            end = reader->end;
-        }
+    if (capacity > 1) {
+        const std::size_t room = static_cast<std::size_t>(capacity) - 1;
+        int first;
+        bool has_lf;
+        while ((first = line_reader_peek(reader)) >= 0 && wanted[first] == 0)
+            pass_line(reader, NULL, room, &has_lf);
     }
-    buffer[0] = '\0';
-    return 0;
+    return file_read_line(reader, buffer, capacity);
 }

@@ -1,26 +1,33 @@
-// File streams and configuration lines.
+// File streams, configuration lines, and the process hooks.
 //
-// A thin layer over the runtime's buffered streams. A FileHandle is the
-// runtime's stream itself; NULL means the open failed. Every file is opened
-// in binary mode, so no line ends are translated in either direction.
-//
-// Configuration lines are read through a LineReader, which reads its file
-// ahead a block at a time into a block of its own and finds the line ends
-// there. The block belongs to the reader, and the reader to whoever declares
-// it; the runtime keeps no buffer of its own for a file opened with
-// OPEN_READ, so the bytes are copied once, from the file to the block. An
-// output whose writer gathers its bytes itself may write through in the
-// same way (file_write_through).
+// This module owns:
+// - the file layer, a thin one over the runtime's streams: a FileHandle is
+//   the runtime's stream itself, NULL when the open failed. Every file is
+//   opened in binary mode, so no line ends are translated either way. A
+//   stream opened with OPEN_READ is unbuffered: the runtime keeps no buffer
+//   of its own for it, so every read of it is a read of the system (5,000
+//   single bytes read with file_read_byte are 5,000 reads, and two more at
+//   the end), and a reader that wants speed reads blocks;
+// - the LineReader, which is such a reader: it reads its file ahead a block
+//   at a time into a block of its own, finds the line ends there, and counts
+//   the lines. The block belongs to the reader, and the reader to whoever
+//   declares it; the bytes are copied once, from the file to the block. An
+//   output whose writer gathers its bytes itself may write through in the
+//   same way (file_write_through);
+// - the process hooks that bracket a run (platform_init, platform_cleanup),
+//   and the sticky write flag `write_error`.
 //
 // What is reported, and how:
-// - file_open returns NULL when the runtime opens no stream; it prints nothing.
+// - file_open returns NULL when the runtime opens no stream; it prints
+//   nothing, and errno says why.
 // - The unformatted writes (file_write_byte, file_write, file_write_text)
-//   record a failure in the sticky flag `write_error` and nowhere else.
+//   record a failure in the sticky flag `write_error`; file_write also
+//   returns 0, with errno saying why.
 // - file_printf, file_seek and file_close report nothing at all.
 // - file_read_line and file_read_wanted_line return 0, file_read_byte and
 //   line_reader_peek -1, at the end of the stream and on a read failure
 //   alike; file_read_failed tells the two apart afterwards, for a reader's
-//   file too.
+//   file too, and a reader keeps the errno of its failed read.
 // - file_close_checked is the close for an output whose failure matters: a
 //   buffered write may fail only when the buffer is flushed, so the stream's
 //   error flag and the close's own result are the only trustworthy record.
@@ -86,7 +93,9 @@ int file_read_byte(FileHandle file);
 std::int32_t file_read(FileHandle file, void* buffer, std::int32_t length);
 
 void file_write_byte(FileHandle file, std::uint8_t byte);
-void file_write(FileHandle file, const void* data, std::int32_t length);
+// Returns nonzero when every byte was written (none to write is no failure),
+// else 0 with errno set by the runtime.
+int file_write(FileHandle file, const void* data, std::int32_t length);
 void file_write_text(FileHandle file, const char* text);
 
 // The runtime's formatted write. Data is never a format: write text with
@@ -100,10 +109,18 @@ void file_printf(FileHandle file, const char* format, ...);
 // bytes in `block` are the file's next ones, so while a reader reads a file,
 // the file is for the reader alone: another read, a seek or file_tell on it
 // would miss or lose them. After a seek the reader starts afresh.
+//
+// Lines are counted as the file has them: every LF ends one, and the chunks
+// of a long line keep its number, whether they were read or passed over.
 struct LineReader {
     FileHandle file;
-    std::size_t start;  // the next byte not yet handed out
-    std::size_t end;    // one past the last byte read into the block
+    std::size_t start;          // the next byte not yet handed out
+    std::size_t end;            // one past the last byte read into the block
+    std::uint32_t lines_ended;  // the LFs passed so far
+    std::uint32_t line;         // the number (from 1) of the line last read; 0 before the first
+    std::uint8_t chunks_passed; // the chunks of the current line passed so far: 0, 1, or 2 for more
+    bool overlong;              // the line last read does not fit the room it was read with (see file_read_line)
+    int read_errno;             // errno of the read that failed; 0 while none has
     char block[READ_BLOCK_SIZE];
 };
 
@@ -128,12 +145,17 @@ int line_reader_peek(LineReader* reader);
 // fold, NUL bytes inside the line counted), so it is at least 1 for every
 // line read, even one that begins with a NUL. Returns 0 only at the end of
 // the stream or on a read failure, with an empty string in the buffer.
+//
+// After a line is read, `reader->line` is its number, and `reader->overlong`
+// says whether it has more than capacity - 1 bytes before its LF (a CR
+// directly before the LF not counted), so that this chunk or another is only
+// part of it: set on every chunk of such a line.
 std::int32_t file_read_line(LineReader* reader, char* buffer, std::int32_t capacity);
 
 // Reads the next line, as file_read_line with `capacity` reads it, whose
 // first byte in the file (before a CR LF fold) `wanted` (256 entries) maps to
 // nonzero. The lines before it, a long line's chunks one by one, are passed
-// over where they lie in the block, never copied. Returns what
+// over where they lie in the block, never copied, and counted. Returns what
 // file_read_line returns; 0 when the stream ends before such a line.
 std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_t capacity,
                                    const std::uint8_t* wanted);

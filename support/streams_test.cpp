@@ -226,6 +226,111 @@ TEST(FileReadWantedLine, TheLinesReadFilteredByTheirFirstByte)
     }
 }
 
+// Where each line a reader hands out stands in the file, by the rules, a
+// byte at a time: its line's number (one more than the LFs before it), and
+// whether that line has more than capacity - 1 bytes before its LF, a CR
+// directly before the LF not counted. One entry per chunk, in file order,
+// with the chunk's first byte.
+struct LinePlace {
+    unsigned char first;
+    std::uint32_t line;
+    bool overlong;
+    bool operator==(const LinePlace& other) const
+    {
+        return first == other.first && line == other.line && overlong == other.overlong;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const LinePlace& place)
+{
+    return out << "{" << int(place.first) << " line " << place.line << (place.overlong ? " overlong}" : "}");
+}
+
+std::vector<LinePlace> places_by_the_rules(const std::string& bytes, std::int32_t capacity)
+{
+    const std::size_t room = static_cast<std::size_t>(capacity) - 1;
+    std::vector<LinePlace> places;
+    std::uint32_t line = 1;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t line_end = bytes.find('\n', i);
+        std::size_t length = (line_end == std::string::npos ? bytes.size() : line_end) - i;
+        if (line_end != std::string::npos && length > 0 && bytes[line_end - 1] == '\r')
+            --length;
+        const bool overlong = length > room;
+        const std::size_t stop = line_end == std::string::npos ? bytes.size() : line_end + 1;
+        for (std::size_t chunk = i; chunk < stop; chunk += room)
+            places.push_back({ static_cast<unsigned char>(bytes[chunk]), line, overlong });
+        i = stop;
+        ++line;
+    }
+    return places;
+}
+
+// Every line's place as the reader gives it, read with file_read_line or,
+// with `wanted`, file_read_wanted_line.
+std::vector<LinePlace> read_all_places(const std::string& bytes, std::int32_t capacity,
+                                       const std::uint8_t* wanted = NULL)
+{
+    std::string path = scratch_path("places");
+    write_bytes(path, bytes.data(), bytes.size());
+    std::vector<LinePlace> places;
+    FileHandle f = file_open(path.c_str(), OPEN_READ);
+    EXPECT_TRUE(f != NULL);
+    if (f == NULL)
+        return places;
+    line_reader_start(&reader, f);
+    EXPECT_EQ(0u, reader.line);
+    std::vector<char> buffer(static_cast<std::size_t>(capacity));
+    for (;;) {
+        // The first byte as the file has it: a CR LF line is a LF once read.
+        const int first = line_reader_peek(&reader);
+        std::int32_t length = wanted == NULL ? file_read_line(&reader, buffer.data(), capacity)
+                                             : file_read_wanted_line(&reader, buffer.data(), capacity, wanted);
+        if (length == 0)
+            break;
+        places.push_back({ static_cast<unsigned char>(wanted == NULL ? first : buffer[0]), reader.line,
+                           reader.overlong });
+    }
+    file_close(f);
+    return places;
+}
+
+// A line that is one chunk and its line end, a CR LF or a LF, is no longer
+// than a room of 6: also when its CR is the block's last byte.
+std::string line_end_at_block_edge()
+{
+    std::string bytes;
+    while (bytes.size() + 100 <= READ_BLOCK_SIZE - 6 - 36)
+        bytes += repeat('x', 99) + "\n";
+    bytes += repeat('y', READ_BLOCK_SIZE - 7 - bytes.size() - 1) + "\n";
+    return bytes + "AAAAAA\r\nB\nAAAAAA\nAAAAAA\rAAAAAAB\r\nAAAAAA\r";
+}
+
+// Lines are counted alike whether they are read or passed over, chunk by
+// chunk, across block edges, and a line's chunks know it is too long for the
+// room.
+TEST(LineReader, CountsTheLinesOfTheFile)
+{
+    const std::string samples[] = { mixed_lines(), line_end_at_block_edge() };
+    std::uint8_t wanted[256] = {};
+    wanted[static_cast<unsigned char>('A')] = 1;
+    wanted[static_cast<unsigned char>('B')] = 1;
+    for (const std::string& bytes : samples) {
+        for (std::int32_t capacity : { CAPACITY, 7 }) {
+            SCOPED_TRACE(testing::Message() << bytes.size() << " bytes, capacity " << capacity);
+            const std::vector<LinePlace> all = places_by_the_rules(bytes, capacity);
+            EXPECT_EQ(all, read_all_places(bytes, capacity));
+            std::vector<LinePlace> want;
+            for (const LinePlace& place : all) {
+                if (wanted[place.first] != 0)
+                    want.push_back(place);
+            }
+            EXPECT_EQ(want, read_all_places(bytes, capacity, wanted));
+        }
+    }
+}
+
 TEST(FileReadLine, SmallCapacities)
 {
     std::vector<Line> got = read_all_lines("abc\n", 2);
@@ -398,51 +503,6 @@ TEST(LineReader, PeekLeavesTheByteForTheNextLine)
     EXPECT_EQ(-1, line_reader_peek(&reader));
     EXPECT_FALSE(file_read_failed(f));
     file_close(f);
-}
-
-// Each reader owns its block: readers of one file on handles of their own,
-// taken in turns, each give every line.
-TEST(LineReader, EachReaderOwnsItsBlock)
-{
-    std::string bytes;
-    for (int i = 0; bytes.size() < 2 * READ_BLOCK_SIZE; ++i)
-        bytes += "AREA TAG" + std::to_string(i) + "\n";
-    std::string path = scratch_path("readers");
-    write_bytes(path, bytes.data(), bytes.size());
-    const std::vector<Line> want = lines_by_the_rules(bytes, CAPACITY);
-
-    static LineReader readers[3];
-    for (LineReader& r : readers) {
-        FileHandle f = file_open(path.c_str(), OPEN_READ);
-        ASSERT_TRUE(f != NULL);
-        line_reader_start(&r, f);
-    }
-    char line[CAPACITY];
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        for (LineReader& r : readers) {
-            ASSERT_EQ(static_cast<std::int32_t>(want[i].size()), file_read_line(&r, line, CAPACITY));
-            ASSERT_EQ(want[i], line);
-        }
-    }
-    for (LineReader& r : readers) {
-        EXPECT_EQ(0, file_read_line(&r, line, CAPACITY));
-        file_close(r.file);
-    }
-}
-
-// A stream that writes through has each write in the file before the close.
-TEST(FileStreams, WriteThroughReachesTheFileAtOnce)
-{
-    std::string path = scratch_path("through");
-    FileHandle f = file_open(path.c_str(), OPEN_WRITE);
-    ASSERT_TRUE(f != NULL);
-    EXPECT_NE(0, file_write_through(f));
-    file_write(f, "ab\n", 3);
-    EXPECT_EQ("ab\n", read_bytes(path));
-    file_printf(f, "%s=%d", "n", 7);
-    EXPECT_EQ("ab\nn=7", read_bytes(path));
-    EXPECT_TRUE(file_close_checked(f));
-    EXPECT_EQ("ab\nn=7", read_bytes(path));
 }
 
 #if !defined(_WIN32)

@@ -1,4 +1,10 @@
-// Scratch files for the unit tests, in GoogleTest's temporary folder.
+// Scratch files for the unit tests.
+//
+// A test that asks for a scratch path gets a folder of its own in the
+// system's temporary folder (TMPDIR, else /tmp; on Windows the folder the
+// system names), made at its first scratch_path and removed, with all it
+// holds, when the test ends. Two test runs at once never share a folder, and
+// a run leaves nothing behind but the folder of a test it crashed in.
 #ifndef SUPPORT_TEST_FILES_H
 #define SUPPORT_TEST_FILES_H
 
@@ -7,18 +13,9 @@
 
 #include <gtest/gtest.h>
 
-// A path in the temporary folder, unique to the running test and `name`.
-inline std::string scratch_path(const char* name)
-{
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string path = testing::TempDir();
-    path += info->test_suite_name();
-    path += '.';
-    path += info->name();
-    path += '.';
-    path += name;
-    return path;
-}
+// A path in the running test's scratch folder: the folder, a separator and
+// `name`.
+std::string scratch_path(const char* name);
 
 // Writes `size` bytes to a new file at `path`.
 inline void write_bytes(const std::string& path, const char* bytes, std::size_t size)

@@ -198,36 +198,35 @@ TEST(MatchKeyword, AsNextTokenAndComparing)
     }
 }
 
-// The keyword is compared several bytes at a time, in words whose byte order
-// is the machine's: each byte of it must count, in either case, at every
-// length where the comparison takes other words or overlaps them. A word
-// compare that drops or misplaces a byte on one byte order fails here on
-// that machine (the cross builds run this test big-endian too). No word
-// below is another with one letter changed.
-TEST(MatchKeyword, EveryByteOfTheKeywordCounts)
+// Every byte of a keyword counts where it stands, and only the other case of
+// its letter folds onto it: each byte value at each position of each word
+// gives what next_token and a comparison give. A compare that skips a byte or
+// folds too widely (clearing bit 7 with bit 5 folds 0xC1 onto 'A') fails here.
+TEST(MatchKeyword, EveryByteAtEveryPosition)
 {
-    static constexpr const char* words[] = {
-        "K", "KEY", "AREA", "GROUP", "NETMAIL", "ECHOMAIL", "ECHOAREAS", "DESCRIPTION",
-        "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOPQ", NULL
-    };
+    static constexpr const char* words[] = { "K", "KEY", "AREA", "GROUP", "ECHOMAIL", "DESCRIPTION", NULL };
     static constexpr Keywords keywords = make_keywords(words);
     for (int w = 0; words[w] != NULL; ++w) {
         const std::size_t length = std::strlen(words[w]);
         for (std::size_t i = 0; i < length; ++i) {
-            char line[40];
-            std::snprintf(line, sizeof line, "%s x\n", words[w]);
-            const char letter = line[i];
-            line[i] = static_cast<char>(letter | 0x20);
-            SCOPED_TRACE(line);
-            std::int32_t position = 0;
-            EXPECT_EQ(w, match_keyword(line, &keywords, 100, &position));
-            EXPECT_EQ(static_cast<std::int32_t>(length + 1), position);
+            for (int byte = 0; byte < 256; ++byte) {
+                char line[40];
+                std::snprintf(line, sizeof line, "%s x\n", words[w]);
+                line[i] = static_cast<char>(byte);
+                SCOPED_TRACE(testing::Message() << words[w] << " byte " << byte << " at " << i);
 
-            line[i] = letter == 'Z' ? 'A' : static_cast<char>(letter + 1);
-            SCOPED_TRACE(line);
-            position = 0;
-            EXPECT_EQ(-1, match_keyword(line, &keywords, 100, &position));
-            EXPECT_EQ(0, position);
+                char token[100];
+                std::int32_t token_position = 0;
+                next_token(token, line, sizeof token, &token_position);
+                int compared = -1;
+                for (int k = 0; words[k] != NULL && compared < 0; ++k) {
+                    if (text_equal_nocase(token, words[k]))
+                        compared = k;
+                }
+                std::int32_t position = 0;
+                ASSERT_EQ(compared, match_keyword(line, &keywords, sizeof token, &position));
+                ASSERT_EQ(compared >= 0 ? token_position : 0, position);
+            }
         }
     }
 }

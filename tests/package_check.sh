@@ -31,9 +31,8 @@ need fakeroot "fakeroot, for packages built by another user than root" have fake
 # they hold, and each architecture's C and GCC runtime libraries, whose
 # symbols files dpkg-shlibdeps reads for the dependencies (installed beside
 # the machine's own, never run).
-ports=(arm64 armhf)
-declare -A triple=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf)
-declare -A qemu=([arm64]=qemu-aarch64 [armhf]=qemu-arm)
+source tests/architectures.sh
+ports=("${packaged_architectures[@]}")
 for arch in "${ports[@]}"; do
     need "g++-${triple[$arch]}" "the C++ cross compiler for $arch" have "${triple[$arch]}-g++"
     need qemu-user "qemu-user, to run the $arch programs" have "${qemu[$arch]}"
@@ -44,8 +43,6 @@ done
 need_install
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/package_check.XXXXXX")
-# Another user builds the package a second time inside it.
-chmod 755 "$work"
 installed_by_us=0
 cleanup() {
     if [ "$installed_by_us" -eq 1 ]; then
@@ -197,8 +194,6 @@ for arch in "${ports[@]}"; do
         --arch "$arch" > "$work/$arch.log" 2>&1 &
     maker[$arch]=$!
 done
-declare -A elf=([arm64]="ELF64 AArch64" [armhf]="ELF32 ARM")
-declare -A loader=([arm64]=/lib/ld-linux-aarch64.so.1 [armhf]=/lib/ld-linux-armhf.so.3)
 control_fields() {
     dpkg-deb -I "$1" control | grep -Ev '^(Architecture|Depends|Installed-Size):'
 }
@@ -220,10 +215,9 @@ for arch in "${ports[@]}"; do
     owners=()
     for tool in tolvane quillet; do
         binary=$unpacked/usr/bin/$tool
-        read -r class machine <<< "${elf[$arch]}"
         header=$(readelf -h "$binary")
-        [[ $header =~ Class:\ +$class ]] && [[ $header =~ Machine:\ +$machine$'\n' ]] \
-            || fail "$arch package: $tool is not $class $machine"
+        [[ $header =~ Class:\ +${elf_class[$arch]} ]] && [[ $header =~ Machine:\ +${elf_machine[$arch]}$'\n' ]] \
+            || fail "$arch package: $tool is not ${elf_class[$arch]} ${elf_machine[$arch]}"
         if [ "$arch" = armhf ]; then
             [[ $header == *"hard-float ABI"* ]] || fail "armhf package: $tool is not hard-float"
         fi
@@ -246,8 +240,7 @@ for arch in "${ports[@]}"; do
     tags=$(lintian --pedantic -I "$port_deb" 2> /dev/null) || fail "lintian failed on the $arch package: $tags"
     [ -z "$tags" ] || fail "lintian reports on the $arch package: $tags"
     # The emulator as the toolchain gives it, from the package's build.
-    mapfile -t emulator < <(sed -n 's/^CROSS_EMULATOR:INTERNAL=//p' \
-        "$(dirname "$(dirname "$port_deb")")/CMakeCache.txt" | tr ';' '\n')
+    mapfile -t emulator < <(build_emulator "$(dirname "$(dirname "$port_deb")")")
     [ ${#emulator[@]} -gt 0 ] || fail "the $arch package's build has no emulator"
     for tool in tolvane quillet; do
         bash tests/e2e/run_case.sh "$root/tests/e2e/$tool/shipped-example" "$unpacked/usr/bin/$tool" \

@@ -15,9 +15,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-targets=(arm64 armhf s390x)
-declare -A triple=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf [s390x]=s390x-linux-gnu)
-declare -A qemu=([arm64]=qemu-aarch64 [armhf]=qemu-arm [s390x]=qemu-s390x)
+source tests/architectures.sh
+targets=("${architectures[@]}")
 
 fail() {
     printf 'FAIL: %s\n' "$*" >&2
@@ -38,6 +37,7 @@ have_all() {
 }
 need qemu-user "qemu-user, to run the targets' programs" have_all "${qemu[@]}"
 need_install
+source tests/suite_tmpdir.sh
 
 echo "== native build (the outputs to compare with)"
 cmake --preset native -DTOOLS_WERROR=ON > /dev/null
@@ -63,11 +63,13 @@ done
 
 # The programs are the target's, not the machine's: were they the machine's,
 # the emulator would prove nothing.
-declare -A machine=([arm64]=AArch64 [armhf]=ARM [s390x]="IBM S/390")
 for t in "${targets[@]}"; do
     for program in tolvane quillet unit_tests make_prefs; do
-        readelf -h "build/$t/$program" | grep -Eq "Machine: +${machine[$t]}\$" \
-            || fail "build/$t/$program is not an ${machine[$t]} program"
+        header=$(readelf -h "build/$t/$program")
+        [[ $header =~ Class:\ +${elf_class[$t]} ]] && [[ $header =~ Machine:\ +${elf_machine[$t]}$'\n' ]] \
+            || fail "build/$t/$program is not an ${elf_class[$t]} ${elf_machine[$t]} program"
+        [[ $(readelf -l "build/$t/$program") == *"interpreter: ${loader[$t]}]"* ]] \
+            || fail "build/$t/$program does not start with ${loader[$t]}"
     done
     # A 32-bit build asks for the time in 64 bits, so it stays right past 2038.
     if readelf -h "build/$t/tolvane" | grep -Eq 'Class: +ELF32$'; then
@@ -76,28 +78,45 @@ for t in "${targets[@]}"; do
     fi
 done
 
-# The command that runs the target's programs, the toolchain's emulator, one
-# word a line.
-emulator() {
-    sed -n 's/^CROSS_EMULATOR:INTERNAL=//p' "build/$1/CMakeCache.txt" | tr ';' '\n'
-}
-
 # The end-to-end runs keep their working folders, to be compared below.
 compare=build/ports-compare
 rm -rf "$compare"
 E2E_KEEP_DIR="$PWD/$compare/e2e/native" ctest --preset native -j "$jobs" -R '^e2e\.' > /dev/null \
     || fail "the native end-to-end cases (run tests/run_all.sh)"
 for t in "${targets[@]}"; do
-    echo "== $t tests (under $(emulator "$t" | tr '\n' ' '))"
+    echo "== $t tests (under $(build_emulator "build/$t" | tr '\n' ' '))"
     E2E_KEEP_DIR="$PWD/$compare/e2e/$t" ctest --preset "$t" -j "$jobs"
 done
 
-# Every case of both tools ran and was kept.
-for tool in tolvane quillet; do
-    cases=$(find "tests/e2e/$tool" -mindepth 1 -maxdepth 1 -type d ! -exec test -e '{}/windows-only' ';' -print | wc -l)
-    kept=$(find "$compare/e2e/native/$tool" -mindepth 1 -maxdepth 1 -type d | wc -l)
-    [ "$cases" -gt 0 ] && [ "$kept" = "$cases" ] \
-        || fail "$kept of the $cases $tool cases were kept"
+# Every run of every case of both tools was kept, its standard output and
+# status with it, on each build: a tree left empty compares equal to
+# another.
+check_kept() {
+    local kept=$1 tool case_dir name runs run folder folders
+    for tool in tolvane quillet; do
+        runs=0
+        for case_dir in "tests/e2e/$tool"/*/ tests/e2e/both/*/; do
+            [ ! -e "$case_dir/windows-only" ] || continue
+            name=$(basename "$case_dir")
+            folders=("$kept/$tool/$name")
+            if [ -f "$case_dir/rows" ]; then
+                folders=()
+                for ((run = 1; run <= $(wc -l < "$case_dir/rows"); run++)); do
+                    folders+=("$kept/$tool/$name/row-$run")
+                done
+            fi
+            for folder in "${folders[@]}"; do
+                [ -f "$folder/.status" ] && [ -f "$folder/.stdout" ] \
+                    || fail "$folder: the run of $tool on $case_dir was not kept"
+                runs=$((runs + 1))
+            done
+        done
+        [ "$runs" -gt 0 ] || fail "no $tool case was kept in $kept"
+    done
+}
+check_kept "$compare/e2e/native"
+for t in "${targets[@]}"; do
+    check_kept "$compare/e2e/$t"
 done
 
 # Both tools, with and without their options, on the shipped example and on
@@ -130,7 +149,7 @@ EOF
 }
 run_tools build/native "$compare/runs/native"
 for t in "${targets[@]}"; do
-    mapfile -t wrapper < <(emulator "$t")
+    mapfile -t wrapper < <(build_emulator "build/$t")
     [ ${#wrapper[@]} -gt 0 ] || fail "build/$t has no emulator"
     run_tools "build/$t" "$compare/runs/$t" "${wrapper[@]}"
 done
@@ -145,3 +164,4 @@ for t in "${targets[@]}"; do
     done
     echo "$t: the same bytes"
 done
+suite_tmpdir_check

@@ -19,11 +19,13 @@ need zip "zip" have zip
 need git "git, to copy the sources for the second zip" have git
 need fakeroot "fakeroot, for packages built by another user than root" have fakeroot
 need_install
+source tests/suite_tmpdir.sh
 
 echo "== windows build and tests (under Wine)"
 cmake --preset windows -DTOOLS_WERROR=ON
 cmake --build --preset windows -j "$jobs"
 ctest --preset windows -j "$jobs"
+suite_tmpdir_check
 
 # The zip, built twice by the package script from the same sources in two
 # folders of other names (as root, the second by another user with another

@@ -119,7 +119,7 @@ static void read_area_pass(ExportRun* run)
 {
     std::int32_t pos;
     int keyword;
-    while ((keyword = read_keyword_line(run->lines, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
+    while ((keyword = read_keyword_line(&run->lines, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
         switch (keyword) {
         case KEYWORD_AREA:
             start_area(run, &pos);
@@ -160,6 +160,7 @@ static void reset_state()
 
 static const ExportTool TOLVANE = {
     "Tolvane",
+    "tolvane",
     "Usage: tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>]\n",
     "No areas.bbs file specified\n",
     1,
@@ -176,7 +177,7 @@ int run_tolvane(int argc, const char* const* argv)
     std::time_t now = std::time(NULL);
     write_header(&run, std::ctime(&now));
     std::strcpy(sysop_name, "Sysop");
-    read_sysop_pass(run.lines);
+    read_sysop_pass(&run.lines);
     if (file_read_failed(run.prefs))
         return fail_export(&run, "Failed to read", run.prefs_path);
     write_output_text(&run, "Default origin ! ");

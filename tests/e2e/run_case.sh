@@ -10,10 +10,16 @@
 # tool's standard output is read with CR LF as LF. With E2E_KEEP_DIR set, the
 # working folder as the run left it (its standard output in .stdout, its exit
 # status in .status, the header's time line as "; @TIME@") is kept in
-# E2E_KEEP_DIR/TOOL/CASE, so two builds' runs can be compared whole.
-# A case folder holds:
+# E2E_KEEP_DIR/TOOL/CASE (a table's row N in E2E_KEEP_DIR/TOOL/CASE/row-N),
+# so two builds' runs can be compared whole.
+# A case folder, under tests/e2e/TOOL/ or, run for both tools, under
+# tests/e2e/both/, holds:
 #   args      the arguments, one a line (an empty line is an empty argument)
-#   in/       files copied into the working folder before the run
+#   fixtures  files of tests/e2e/fixtures/ the working folder gets before the
+#             run, one a line: the name in the working folder, a blank, the
+#             fixture's name
+#   in/       files copied into the working folder before the run (after the
+#             fixtures)
 #   setup     a bash script run in the working folder before the tool
 #   stdin     fed to the tool through a pipe (else standard input is empty)
 #   stdin-file  the name of a file in the working folder that standard input
@@ -24,6 +30,8 @@
 #   status    the expected exit status (absent: 0)
 #   out/      files the working folder must hold afterwards, byte for byte;
 #             a line "; @TIME@" stands for the header's time line
+#   unchanged names of files, given through in/ or fixtures, that the
+#             working folder must hold afterwards exactly as they were given
 #   absent    names that must not exist in the working folder afterwards
 #   check     a bash script run in the working folder afterwards, for what
 #             no fixed bytes can say; the case fails when it fails
@@ -31,6 +39,7 @@
 #             working folder, with @ROW@ in args, stdout and absent standing
 #             for the line
 set -u
+fixtures_dir=$(cd "$(dirname "$0")" && pwd)/fixtures
 
 case_dir=$1
 tool=$2
@@ -69,11 +78,60 @@ if [ -f "$case_dir/env" ]; then
     mapfile -t case_vars < "$case_dir/env"
 fi
 
+# The file a name of the working folder was given from: in/ before the
+# fixtures, as in/ is copied last; nothing when neither gives it.
+given_file() {
+    local name fixture
+    if [ -e "$case_dir/in/$1" ]; then
+        printf '%s\n' "$case_dir/in/$1"
+    elif [ -f "$case_dir/fixtures" ]; then
+        while read -r name fixture; do
+            if [ "$name" = "$1" ]; then
+                printf '%s\n' "$fixtures_dir/$fixture"
+                return
+            fi
+        done < "$case_dir/fixtures"
+    fi
+}
+
+# Keeps the working folder of the run that just ended, when asked to; a run
+# that cannot be kept fails, so that an empty or missing tree is never
+# compared.
+keep_run() {
+    if [ -z "${E2E_KEEP_DIR:-}" ]; then
+        return
+    fi
+    local keep
+    keep="$E2E_KEEP_DIR/$(basename "$tool" .exe)/$(basename "$case_dir")"
+    if [ -f "$case_dir/rows" ]; then
+        keep="$keep/row-$row_number"
+    fi
+    rm -f "$work/.stdout.lf" "$work/.stdout.expected" "$work/.normalized"
+    printf '%s\n' "$status" > "$work/.status"
+    if ! { rm -rf "$keep" && mkdir -p "$keep" && cp -R "$work/." "$keep/"; }; then
+        fail "the working folder could not be kept in $keep"
+        return
+    fi
+    find "$keep" -type f -exec sed -E -i "2s/$time_line/; @TIME@/" {} +
+}
+
+# The time line is the runtime's text of the time: weekday, month, day
+# (padded with a blank or, on Windows, a zero), time and year.
+time_line='^; (Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}$'
+
 work=
 trap 'rm -rf "$work"' EXIT
 run_once() {
     work=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
     clean_env=(env -i "${clean_vars[@]}" "HOME=$work" "${case_vars[@]}")
+    if [ -f "$case_dir/fixtures" ]; then
+        local name fixture
+        while read -r name fixture; do
+            if [ -n "$name" ] && ! cp "$fixtures_dir/$fixture" "$work/$name"; then
+                fail "no fixture $fixture"
+            fi
+        done < "$case_dir/fixtures"
+    fi
     if [ -d "$case_dir/in" ]; then
         cp -R "$case_dir/in/." "$work/"
     fi
@@ -121,9 +179,6 @@ run_once() {
         diff <(od -An -c "$expected_stdout") <(od -An -c "$actual_stdout") | head -n 20
     fi
 
-    # The time line is the runtime's text of the time: weekday, month, day
-    # (padded with a blank or, on Windows, a zero), time and year.
-    time_line='^; (Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}$'
     if [ -d "$case_dir/out" ]; then
         while IFS= read -r -d '' expected; do
             name=${expected#"$case_dir/out/"}
@@ -143,6 +198,21 @@ run_once() {
         done < <(find "$case_dir/out" -type f -print0)
     fi
 
+    if [ -f "$case_dir/unchanged" ]; then
+        local given
+        while IFS= read -r name; do
+            if [ -z "$name" ]; then
+                continue
+            fi
+            given=$(given_file "$name")
+            if [ -z "$given" ]; then
+                fail "$name is not given through in/ or fixtures"
+            elif ! cmp -s "$given" "$work/$name"; then
+                fail "$name was changed"
+            fi
+        done < "$case_dir/unchanged"
+    fi
+
     if [ -f "$case_dir/absent" ]; then
         while IFS= read -r name; do
             if [ -n "$name" ] && [ -e "$work/$name" ]; then
@@ -156,24 +226,18 @@ run_once() {
             fail "check failed"
         fi
     fi
+    keep_run
     rm -rf "$work"
 }
 
 if [ -f "$case_dir/rows" ]; then
+    row_number=0
     while IFS= read -r row <&3; do
+        row_number=$((row_number + 1))
         run_once
     done 3< "$case_dir/rows"
 else
     run_once
-fi
-
-if [ -n "${E2E_KEEP_DIR:-}" ]; then
-    keep="$E2E_KEEP_DIR/$(basename "$tool" .exe)/$(basename "$case_dir")"
-    rm -rf "$keep" && mkdir -p "$keep"
-    rm -f "$work/.stdout.lf" "$work/.normalized"
-    printf '%s\n' "$status" > "$work/.status"
-    cp -R "$work/." "$keep/"
-    find "$keep" -type f -exec sed -E -i "2s/$time_line/; @TIME@/" {} +
 fi
 
 if [ "$failures" -ne 0 ]; then
