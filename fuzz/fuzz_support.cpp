@@ -21,6 +21,7 @@ static char scratch_path[4096];
 static int capture_fd = -1;
 static int stderr_capture_fd = -1;
 static int fuzzer_stderr_fd = -1;
+static int full_fd = -1;
 static bool capturing_stderr = false;
 
 // Standard error back at the fuzzer's own, so that what follows is seen.
@@ -156,7 +157,8 @@ void capture_stderr_init()
     std::string path = std::string(scratch_dir()) + "/stderr";
     stderr_capture_fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_APPEND, 0600);
     fuzzer_stderr_fd = dup(STDERR_FILENO);
-    if (stderr_capture_fd < 0 || fuzzer_stderr_fd < 0) {
+    full_fd = open("/dev/full", O_WRONLY);
+    if (stderr_capture_fd < 0 || fuzzer_stderr_fd < 0 || full_fd < 0) {
         std::perror(path.c_str());
         std::abort();
     }
@@ -165,11 +167,11 @@ void capture_stderr_init()
 #endif
 }
 
-void capture_stderr_begin()
+void capture_stderr_begin(int unwritable)
 {
     std::fflush(stderr);
     FUZZ_CHECK(ftruncate(stderr_capture_fd, 0) == 0);
-    FUZZ_CHECK(dup2(stderr_capture_fd, STDERR_FILENO) >= 0);
+    FUZZ_CHECK(dup2(unwritable ? full_fd : stderr_capture_fd, STDERR_FILENO) >= 0);
     capturing_stderr = true;
 }
 
@@ -177,6 +179,9 @@ std::string capture_stderr_end()
 {
     std::fflush(stderr);
     release_stderr();
+    // A write that failed while standard error was unwritable leaves the
+    // stream's error flag set.
+    std::clearerr(stderr);
     std::string text;
     char block[4096];
     off_t offset = 0;

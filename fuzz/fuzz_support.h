@@ -49,10 +49,12 @@ std::string capture_stdout_end();
 
 // Points standard error at a file in the scratch folder between each
 // capture_stderr_begin and capture_stderr_end, and at the fuzzer's own
-// standard error again after it. A finding and the sanitizers' reports are
-// always written to the fuzzer's, even in the middle of a capture.
+// standard error again after it; with `unwritable` nonzero, at a device
+// where every write fails (no space left) instead, and nothing is captured.
+// A finding and the sanitizers' reports are always written to the fuzzer's,
+// even in the middle of a capture.
 void capture_stderr_init();
-void capture_stderr_begin();
+void capture_stderr_begin(int unwritable = 0);
 std::string capture_stderr_end();
 
 // Aborts with both texts shown, escaped, when `actual` is not `expected`;

@@ -102,9 +102,52 @@ static std::string without_stamp(const std::string& written, const ReferenceRun&
     return written.substr(0, expected.stamp_at) + written.substr(lf + 1);
 }
 
+// The number of lines of `bytes`, the last one counted without its LF.
+static std::size_t count_lines(const std::string& bytes)
+{
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || i + 1 == bytes.size())
+            ++lines;
+    }
+    return lines;
+}
+
+// Every warning that names a line of the configuration names one that it
+// has: "<tool>:<configuration>:<line>: warning: ...".
+static void check_warned_lines(const std::string& warnings, const char* prefs, const std::string& prefs_bytes)
+{
+    const std::string prefix = std::string(":") + prefs + ":";
+    const std::size_t lines = count_lines(prefs_bytes);
+    std::size_t start = 0;
+    while (start < warnings.size()) {
+        std::size_t lf = warnings.find('\n', start);
+        FUZZ_CHECK(lf != std::string::npos);
+        std::string line = warnings.substr(start, lf - start);
+        start = lf + 1;
+        std::size_t at = line.find(prefix);
+        if (at == std::string::npos || at + prefix.size() >= line.size())
+            continue;
+        at += prefix.size();
+        std::size_t number = 0;
+        std::size_t digits = 0;
+        while (at < line.size() && line[at] >= '0' && line[at] <= '9' && digits < 12) {
+            number = number * 10 + static_cast<std::size_t>(line[at] - '0');
+            ++at;
+            ++digits;
+        }
+        if (digits == 0 || line.compare(at, 11, ": warning: ") != 0)
+            continue;
+        FUZZ_CHECK(number >= 1 && number <= lines);
+    }
+}
+
 // One run of the tool, compared with the reference worked out from the
-// files as they are before it. Returns the run's status.
-static int compare_run(const ToolShape* tool, int argc, const char* const* argv, const char* output)
+// files as they are before it. Unless `warnings_lost`, its standard error
+// is compared too; else every write there fails, and nothing else of the
+// run may change for it. Returns the run's status.
+static int compare_run(const ToolShape* tool, int argc, const char* const* argv, const char* prefs,
+                       const std::string& prefs_bytes, const char* output, bool warnings_lost)
 {
     const ReferenceRun expected = reference_run(tool->reference, argc, argv);
     const bool output_existed = output != NULL && exists(output);
@@ -115,7 +158,7 @@ static int compare_run(const ToolShape* tool, int argc, const char* const* argv,
     const int descriptors = next_descriptor();
     const std::time_t first = std::time(NULL);
     capture_stdout_begin();
-    capture_stderr_begin();
+    capture_stderr_begin(warnings_lost);
     const int status = tool->run(argc, argv);
     const std::string warnings = capture_stderr_end();
     const std::string message = capture_stdout_end();
@@ -125,7 +168,11 @@ static int compare_run(const ToolShape* tool, int argc, const char* const* argv,
     FUZZ_CHECK(next_descriptor() == descriptors);
     FUZZ_CHECK(status == expected.status);
     fuzz_check_same("standard output", expected.standard_output, message);
-    fuzz_check_same("standard error", TOOLS_WARN ? expected.standard_error : std::string(), warnings);
+    if (!warnings_lost) {
+        fuzz_check_same("standard error", TOOLS_WARN ? expected.standard_error : std::string(), warnings);
+        if (prefs != NULL)
+            check_warned_lines(warnings, prefs, prefs_bytes);
+    }
     if (output == NULL || output[0] == '\0')
         return status;
     std::string after;
@@ -186,11 +233,14 @@ int fuzz_whole_run(const ToolShape* tool, const std::uint8_t* data, std::size_t 
     if (sentinel)
         FUZZ_CHECK(write_whole_file(output, SENTINEL, sizeof SENTINEL - 1));
 
-    int status = compare_run(tool, argc, argv.data(), output);
+    const char* prefs = paths[0].empty() ? NULL : paths[0].c_str();
+    const std::string prefs_bytes(config_bytes, config_size);
+    int status = compare_run(tool, argc, argv.data(), prefs, prefs_bytes, output, false);
     // A run starts from a fresh state: the same run again, straight after,
-    // over the output the first one wrote, is the reference's run too.
+    // over the output the first one wrote, is the reference's run too, and
+    // it writes the same with its warnings lost.
     if (status == 0 && output != NULL)
-        compare_run(tool, argc, argv.data(), output);
+        compare_run(tool, argc, argv.data(), prefs, prefs_bytes, output, true);
 
     // The configuration is only ever read, even when the output names it.
     std::string kept;
