@@ -11,8 +11,9 @@
 // argument that the tool takes for a path names a file in the scratch
 // folder, a slash in it made '_': "velmar.prefs" is the configuration, "dir"
 // an existing folder, "." and ".." folders too, and any other name a file
-// that does not exist before the run. Nothing is ever written outside the
-// folder.
+// that does not exist, except the output's: it exists before the run, with
+// old contents picked by the length of the first line. Nothing is ever
+// written outside the folder.
 #ifndef FUZZ_WHOLE_RUN_H
 #define FUZZ_WHOLE_RUN_H
 
