@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -86,9 +87,12 @@ static bool exists(const char* path)
     return stat(path, &info) == 0;
 }
 
-// The runtime's time text for one of the seconds from `first` to `last`.
+// The runtime's time text for one of the seconds from `first` to `last`
+// (the other way round when the clock was set back meanwhile).
 static bool stamp_of_run(const std::string& stamp, std::time_t first, std::time_t last)
 {
+    if (last < first)
+        std::swap(first, last);
     for (std::time_t t = first; t <= last; ++t) {
         const char* text = std::ctime(&t);
         if (text != NULL && stamp == text)
