@@ -6,6 +6,8 @@
 
 std::int32_t write_error = 0;
 
+#if !defined(_WIN32)
+// Nothing to set up or undo; Windows has hooks of its own (console_win32.cpp).
 int platform_init()
 {
     return 1;
@@ -14,6 +16,7 @@ int platform_init()
 void platform_cleanup()
 {
 }
+#endif
 
 FileHandle file_open(const char* path, std::int32_t mode)
 {

@@ -55,6 +55,8 @@ constexpr std::int16_t SEEK_FROM_END = 1;
 extern std::int32_t write_error;
 
 // Process hooks bracketing a run. platform_init returns nonzero on success.
+// On Windows they give a console the UTF-8 output code page for the run, and
+// its own back (console_win32.cpp); elsewhere they do nothing.
 int platform_init();
 void platform_cleanup();
 

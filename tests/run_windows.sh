@@ -16,6 +16,7 @@ need wine "Wine" have wine
 need wine32:i386 "Wine's 32-bit half" package_installed wine32:i386
 need groff-base "groff, for the manual pages in the zip" have groff
 need zip "zip" have zip
+need bsdutils "script, which gives a program under Wine a console" have script
 need git "git, to copy the sources for the second zip" have git
 need fakeroot "fakeroot, for packages built by another user than root" have fakeroot
 need_install
@@ -100,5 +101,15 @@ for tool in tolvane quillet; do
     # Line 2 of Tolvane's output is the time of the run.
     cmp -s <(sed 2d "$unpacked/$tool.zipped") <(sed 2d "$unpacked/$tool.built") \
         || fail "the zipped $tool.exe writes other output than the tested one"
+done
+
+# The zipped programs carry their manifest and version resource as the
+# tested ones do: the project's version, the licence's copyright line, the
+# manual page's NAME line as the description.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+for tool in tolvane quillet; do
+    description="$(tr a-z A-Z <<< "${tool:0:1}")${tool:1} - $(sed -n "s/^$tool \\\\- //p" "man/$tool.1")"
+    bash tests/wine.sh "$prefix" build/windows/resource_check.exe "$folder/$tool.exe" "$version" LICENSE \
+        "$description" || fail "the zipped $tool.exe lacks its manifest or version resource"
 done
 echo "zip: $zip"

@@ -14,6 +14,11 @@ prefix=$1
 shift
 
 export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all HOME="$prefix.home"
+# The Wine server keeps a folder of its own in TMPDIR while it runs, and
+# outlives the program that started it by some seconds: in a suite's
+# temporary folder it would look like a test's leftovers. It goes in the
+# system's; the programs under Wine have a temporary folder of Windows' own.
+unset TMPDIR
 
 if [ ! -f "$prefix/.ready" ]; then
     mkdir -p "$(dirname "$prefix")"
