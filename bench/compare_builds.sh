@@ -16,6 +16,8 @@
 # on one pinned core and writing to /dev/null, and the fastest of each is
 # printed: on a shared machine a median moves with the load, the fastest run
 # much less. Instruction counts (callgrind, the whole process) do not move.
+# OVER_OUTPUT=1 makes every run write over the list its build wrote before,
+# as a sysop's run writes over the last areas.bbs, instead of to /dev/null.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,8 +57,19 @@ for tool in tolvane quillet; do
         echo "compare_builds: the two builds' $tool write different bytes" >&2
         exit 1
     fi
-    rm -f "$work/old-$tool.out" "$work/new-$tool.out"
+    if [ "${OVER_OUTPUT:-0}" != 1 ]; then
+        rm -f "$work/old-$tool.out" "$work/new-$tool.out"
+    fi
 done
+
+# Where the timed runs write.
+output_of() {
+    if [ "${OVER_OUTPUT:-0}" = 1 ]; then
+        echo "$work/$1.out"
+    else
+        echo /dev/null
+    fi
+}
 
 # fastest of the times on standard input
 fastest() {
@@ -68,7 +81,7 @@ for ((round = 0; round < rounds; round++)); do
     for tool in tolvane quillet; do
         for build in old new; do
             start=$EPOCHREALTIME
-            taskset -c "$core" "$work/$build-$tool" "$prefs" /dev/null >/dev/null
+            taskset -c "$core" "$work/$build-$tool" "$prefs" "$(output_of "$build-$tool")" >/dev/null
             end=$EPOCHREALTIME
             times[$build-$tool]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')"$'\n'
         done
@@ -92,14 +105,15 @@ per_byte() {
 printf 'configuration: %s (%s areas, %s bytes)\n' "$prefs" "$areas" "$bytes"
 printf 'machine: %s cores, %s; runs pinned to core %s\n' "$(nproc)" \
     "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)" "$core"
-printf '%s alternating runs each, output to /dev/null\n\n' "$rounds"
+printf '%s alternating runs each, output to %s\n\n' "$rounds" \
+    "$([ "${OVER_OUTPUT:-0}" = 1 ] && echo "the list written before" || echo /dev/null)"
 printf '%-8s %-5s %10s %10s %10s %12s\n' tool build "fastest s" "vs old" "peak KB" "instr/byte"
 for tool in tolvane quillet; do
     old_time=$(printf '%s' "${times[old-$tool]}" | fastest)
     for build in old new; do
         t=$(printf '%s' "${times[$build-$tool]}" | fastest)
-        kb=$(peak_kb "$work/$build-$tool" "$prefs" /dev/null)
-        ipb=$(per_byte "$work/$build-$tool" "$prefs" /dev/null)
+        kb=$(peak_kb "$work/$build-$tool" "$prefs" "$(output_of "$build-$tool")")
+        ipb=$(per_byte "$work/$build-$tool" "$prefs" "$(output_of "$build-$tool")")
         awk -v n="$tool" -v b="$build" -v t="$t" -v o="$old_time" -v kb="$kb" -v ipb="$ipb" \
             'BEGIN { printf "%-8s %-5s %10.4f %9.1f%% %10d %12s\n", n, b, t, (t / o - 1) * 100, kb, ipb }'
     done

@@ -84,3 +84,17 @@ function(add_e2e_cases tool)
 endfunction()
 add_e2e_cases(tolvane)
 add_e2e_cases(quillet)
+
+# Runs that meet at one output: two at once on a large configuration, and
+# one that waits for a holder of the file (hold_output) or gives up.
+add_executable(hold_output tests/hold_output.cpp)
+target_link_libraries(hold_output PRIVATE support)
+foreach(tool tolvane quillet)
+  add_test(NAME runs_at_once.${tool}
+    COMMAND "${BASH_PROGRAM}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/runs_at_once.sh"
+            "$<TARGET_FILE:${tool}>" "$<TARGET_FILE:make_prefs>" "$<TARGET_FILE:hold_output>"
+            ${TOOLS_TEST_WRAPPER})
+  if(WIN32)
+    set_tests_properties(runs_at_once.${tool} PROPERTIES ENVIRONMENT "E2E_CRLF_STDOUT=1")
+  endif()
+endforeach()

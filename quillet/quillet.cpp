@@ -120,6 +120,9 @@ int run_quillet(int argc, const char* const* argv)
     int status = begin_export(&run, &QUILLET, arg_template, argc, argv);
     if (status != EXPORT_READY)
         return status;
+    status = open_export_output(&run);
+    if (status != EXPORT_READY)
+        return status;
     read_areas(&run);
     return end_export(&run);
 }

@@ -60,6 +60,22 @@ int typed_alone(const char* command_line, const char* word);
 // already made the arguments what main gets.
 int process_typed_alone(const char* word);
 
+// 1 when `arg` is, byte for byte, one of the arguments after the program's
+// name in `command_line`, split as the Windows runtime splits a command line
+// (quotes removed): arguments are parted by blanks and tabs outside double
+// quotes; 2n backslashes before a double quote stand for n backslashes and
+// the quote opens or closes a quoted part, 2n+1 for n backslashes and a
+// literal quote; two double quotes inside a quoted part stand for one literal
+// quote; backslashes before any other byte stand for themselves.
+int typed_argument(const char* command_line, const char* arg);
+
+// typed_argument for the process's own command line on Windows: 0 when `arg`,
+// one of the process arguments the start-up made for main, is not one
+// of the arguments as typed, so it came from the runtime's wildcard
+// expansion. 1 for any other string, and elsewhere: the shell has expanded
+// every pattern before the program starts, and nothing tells the two apart.
+int process_typed_argument(const char* arg);
+
 // The string an ARG_STRING entry was given, or NULL when it was not given.
 inline const char* arg_text(const ArgEntry& entry)
 {

@@ -151,4 +151,47 @@ TEST(TypedAlone, TheWordAloneAfterTheProgramName)
     }
 }
 
+// Whether an argument main got is one the user typed, or one the runtime's
+// wildcard expansion made, on the runtime's rules for quotes and
+// backslashes.
+TEST(TypedArgument, OneOfTheArgumentsAsTheRuntimeSplitsThem)
+{
+    struct TypedCase { const char* command_line; const char* arg; int typed; };
+    const TypedCase cases[] = {
+        { "tolvane velmar.prefs areas.bbs", "areas.bbs", 1 },
+        { "tolvane velmar.prefs areas.bbs", "velmar.prefs", 1 },
+        { "tolvane\tvelmar.prefs \t areas.bbs \t", "areas.bbs", 1 },
+        // Made by the expansion: a name nobody typed, a pattern's match.
+        { "tolvane *.prefs", "velmar.prefs", 0 },
+        { "tolvane velmar.prefs *.bbs", "areas.bbs", 0 },
+        { "tolvane ? GROUP A", "b", 0 },
+        { "tolvane velmar.prefs areas.bbs", "areas", 0 },
+        { "tolvane velmar.prefs areas", "areas.bbs", 0 },
+        // The program's name is not an argument, quoted or not.
+        { "tolvane velmar.prefs", "tolvane", 0 },
+        { "\"C:\\sys op\\tolvane.exe\" velmar.prefs", "C:\\sys op\\tolvane.exe", 0 },
+        { "\"C:\\sys op\\tolvane.exe\"areas.bbs", "areas.bbs", 1 },
+        { "\"tolvane areas.bbs", "areas.bbs", 0 },
+        // Quotes part nothing and are removed, in the middle of a word too.
+        { "tolvane \"C:\\FIDO\\my areas.bbs\"", "C:\\FIDO\\my areas.bbs", 1 },
+        { "tolvane \"C:\\FIDO\\my areas.bbs\"", "C:\\FIDO\\my", 0 },
+        { "tolvane C:\\FIDO\" files\"\\areas.bbs", "C:\\FIDO files\\areas.bbs", 1 },
+        { "tolvane \"\" areas.bbs", "", 1 },
+        { "tolvane \"open to the end", "open to the end", 1 },
+        // Backslashes are literal but before a quote: 2n and a quote give n
+        // and open or close a part, 2n+1 give n and a literal quote.
+        { "tolvane C:\\\\FIDO\\\\", "C:\\\\FIDO\\\\", 1 },
+        { "tolvane \"C:\\FIDO\\\\\" areas.bbs", "C:\\FIDO\\", 1 },
+        { "tolvane a\\\"b", "a\"b", 1 },
+        { "tolvane a\\\\\\\"b", "a\\\"b", 1 },
+        { "tolvane a\\\\\"b c\"", "a\\b c", 1 },
+        // Two quotes inside a quoted part stand for one.
+        { "tolvane \"a\"\"b\"", "a\"b", 1 },
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.command_line);
+        EXPECT_EQ(c.typed, typed_argument(c.command_line, c.arg)) << c.arg;
+    }
+}
+
 }  // namespace

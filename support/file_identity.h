@@ -1,6 +1,9 @@
-// Whether a path names a file that is already open: the same file on the
-// disk, however the path spells it (another folder's way to it, a symbolic
-// or hard link, or on Windows other letter case). Files are compared by
+// What the run knows of its files beyond their bytes: whether a path names
+// a file that is already open, the same file on the disk however the path
+// spells it (another folder's way to it, a symbolic or hard link, or on
+// Windows other letter case); whether a path names a regular file, opened
+// for reading only then; and a file's size and time of its last change, to
+// tell whether it changed while it was read. Files are compared by
 // identity, never by name: on POSIX the device and inode numbers, on Windows
 // the volume serial number and the file index.
 //
@@ -9,6 +12,8 @@
 #ifndef SUPPORT_FILE_IDENTITY_H
 #define SUPPORT_FILE_IDENTITY_H
 
+#include <cstdint>
+
 #include "streams.h"
 
 // 1 when `path` names the regular file that `open_file` is open on; 0 when
@@ -16,5 +21,27 @@
 // when either identity cannot be read. Opens nothing for writing and
 // changes nothing on the disk.
 int is_same_file(FileHandle open_file, const char* path);
+
+// Opens `path` with OPEN_READ when it names an existing regular file that
+// this process may read; NULL otherwise (no such file, no read permission, a
+// folder, a device, a pipe). A FIFO is never opened, so it cannot block.
+FileHandle open_regular_file(const char* path);
+
+// A regular file's size and the time of its last change, as finely as the
+// platform keeps it (nanoseconds on POSIX, 100 ns on Windows).
+struct FileStamp {
+    std::uint64_t size;
+    std::int64_t seconds;
+    std::int64_t fraction;
+};
+
+// Reads the stamp of the regular file that `open_file` is open on. Returns
+// 1, or 0 when the file is not regular or the stamp cannot be read.
+int file_stamp(FileHandle open_file, FileStamp* stamp);
+
+inline bool same_stamp(const FileStamp& a, const FileStamp& b)
+{
+    return a.size == b.size && a.seconds == b.seconds && a.fraction == b.fraction;
+}
 
 #endif

@@ -63,6 +63,18 @@ void platform_cleanup();
 FileHandle file_open(const char* path, std::int32_t mode);
 void file_close(FileHandle file);
 
+// Opens `path` for writing as OPEN_WRITE does, created or emptied, but
+// empties a regular file only once this process writes it alone: on POSIX
+// it takes an exclusive lock (flock) first, on Windows the open itself
+// denies other writers. While another holder has the file, the open tries
+// again for up to `wait_ms` milliseconds. Returns the stream, the lock going
+// with its close; NULL when the open failed, with *busy set to 1 when the
+// file was still held after the wait (errno EWOULDBLOCK) and to 0 for any
+// other failure (errno from the failed call). A file that is not regular (a
+// device, a pipe) is opened as it is, and where the file system cannot lock,
+// the file is opened and emptied without a lock.
+FileHandle file_open_locked(const char* path, std::int32_t wait_ms, int* busy);
+
 // Makes `file`, fresh from file_open and not yet used, write straight
 // through: the runtime keeps no buffer for it (and allocates none), and
 // every write goes to the file at once. For an output whose writer gathers
@@ -118,6 +130,7 @@ struct LineReader {
     FileHandle file;
     std::size_t start;          // the next byte not yet handed out
     std::size_t end;            // one past the last byte read into the block
+    std::uint64_t block_offset; // where the block's first byte stands, counted from the start
     std::uint32_t lines_ended;  // the LFs passed so far
     std::uint32_t line;         // the number (from 1) of the line last read; 0 before the first
     std::uint8_t chunks_passed; // the chunks of the current line passed so far: 0, 1, or 2 for more
@@ -135,6 +148,13 @@ void line_reader_start(LineReader* reader, FileHandle file);
 // the file's first read, and file_read_failed then tells a file that cannot
 // be read from an empty one.
 int line_reader_peek(LineReader* reader);
+
+// The number of bytes the reader has handed out or passed over since it
+// started, CR bytes of folded line ends included.
+inline std::uint64_t line_reader_offset(const LineReader* reader)
+{
+    return reader->block_offset + reader->start;
+}
 
 // Reads one configuration line into `buffer` (capacity bytes, at least 2):
 // the bytes up to and including the next LF, at most capacity - 1 of them,

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -567,5 +570,62 @@ TEST(FileStreams, ReadFailureIsNotTheEnd)
     file_close(dir);
 }
 #endif
+
+// One writer at a time: a file that an open holds is neither emptied nor
+// written by a second open, which waits its time and gives up; once the
+// first is closed, the next open empties it.
+TEST(FileOpenLocked, OneWriterAtATime)
+{
+    std::string path = scratch_path("areas.bbs");
+    write_bytes(path, "old list\n", 9);
+    int busy = -1;
+    FileHandle first = file_open_locked(path.c_str(), 0, &busy);
+    ASSERT_TRUE(first != NULL);
+    EXPECT_EQ(0, busy);
+    EXPECT_EQ("", read_bytes(path));
+    file_write_text(first, "first run\n");
+    std::fflush(first);
+
+    const auto start = std::chrono::steady_clock::now();
+    FileHandle second = file_open_locked(path.c_str(), 300, &busy);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(second == NULL);
+    EXPECT_EQ(1, busy);
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_EQ("first run\n", read_bytes(path));
+    if (second != NULL)
+        file_close(second);
+
+    file_close(first);
+    second = file_open_locked(path.c_str(), 300, &busy);
+    ASSERT_TRUE(second != NULL);
+    EXPECT_EQ("", read_bytes(path));
+    file_close(second);
+}
+
+TEST(FileOpenLocked, CreatesAndFails)
+{
+    std::string path = scratch_path("new.bbs");
+    std::remove(path.c_str());
+    int busy = -1;
+    FileHandle created = file_open_locked(path.c_str(), 0, &busy);
+    ASSERT_TRUE(created != NULL);
+    file_close(created);
+    EXPECT_EQ("", read_bytes(path));
+
+    std::string folder = scratch_path("folder");
+    std::filesystem::create_directories(folder);
+    busy = -1;
+    EXPECT_TRUE(file_open_locked(folder.c_str(), 0, &busy) == NULL);
+    EXPECT_EQ(0, busy);
+#if defined(_WIN32)
+    const char* device = "NUL";
+#else
+    const char* device = "/dev/null";
+#endif
+    FileHandle null_device = file_open_locked(device, 0, &busy);
+    ASSERT_TRUE(null_device != NULL);
+    file_close(null_device);
+}
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Tolvane's run: the areas.bbs file from the tosser's configuration.
 //
 // Pass 1 reads the whole configuration for the sysop's name, which the
-// origin line at the top needs although SYSOP may stand anywhere; the file is
-// then rewound and pass 2 turns each AREA line, with the EXPORT and GROUP
-// lines after it, into one output line.
+// origin line at the top needs although SYSOP may stand anywhere, before the
+// output is opened; the file is then rewound, the output opened, and pass 2
+// turns each AREA line, with the EXPORT and GROUP lines after it, into one
+// output line.
 #include "tolvane.h"
 
 #include <cstdint>
@@ -174,20 +175,26 @@ int run_tolvane(int argc, const char* const* argv)
     if (status != EXPORT_READY)
         return status;
 
-    std::time_t now = std::time(NULL);
-    write_header(&run, std::ctime(&now));
+    // The first pass comes before the output is opened: a configuration
+    // that fails in it, or changes, costs no file.
     std::strcpy(sysop_name, "Sysop");
     read_sysop_pass(&run.lines);
-    if (file_read_failed(run.prefs))
-        return fail_export(&run, "Failed to read", run.prefs_path);
-    write_output_text(&run, "Default origin ! ");
-    write_output_text(&run, sysop_name);
-    write_output_text(&run, "\n");
-
+    status = check_pass(&run);
+    if (status != EXPORT_READY)
+        return status;
     // The start made sure the configuration rewinds; a file that stops
     // doing so halfway still ends the run.
     if (!rewind_export(&run))
         return fail_export(&run, "Failed to rewind", run.prefs_path);
+    status = open_export_output(&run);
+    if (status != EXPORT_READY)
+        return status;
+
+    std::time_t now = std::time(NULL);
+    write_header(&run, std::ctime(&now));
+    write_output_text(&run, "Default origin ! ");
+    write_output_text(&run, sysop_name);
+    write_output_text(&run, "\n");
     read_area_pass(&run);
     return end_export(&run);
 }
