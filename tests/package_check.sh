@@ -41,14 +41,16 @@ for arch in "${ports[@]}"; do
     done
 done
 need_install
+source tests/suite_tmpdir.sh
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/package_check.XXXXXX")
+work=$(mktemp -d "$TMPDIR/package_check.XXXXXX")
 installed_by_us=0
 cleanup() {
     if [ "$installed_by_us" -eq 1 ]; then
         dpkg -P "$package" > /dev/null || true
     fi
     rm -rf "$work"
+    suite_tmpdir_remove
 }
 trap cleanup EXIT
 
@@ -145,7 +147,13 @@ head -n 1 packaging/changelog | grep -q "^$package ($version) " \
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/|./|' | sort > "$work/deb.list"
 diff -u "$work/expected.list" "$work/deb.list" || fail "the package holds other files"
 
-tags=$(lintian --pedantic -I "$deb" 2> /dev/null) || fail "lintian failed: $tags"
+# lintian leaves files of its own in its temporary folder (mldbm-elf-*), so
+# it gets one in the work folder.
+mkdir -p "$work/lintian"
+lint() {
+    TMPDIR=$work/lintian lintian --pedantic -I "$1" 2> /dev/null
+}
+tags=$(lint "$deb") || fail "lintian failed: $tags"
 [ -z "$tags" ] || fail "lintian reports: $tags"
 
 # Hardening, which lintian checks only in part: every program of the
@@ -237,7 +245,7 @@ for arch in "${ports[@]}"; do
     named=$(printf '%s\n' "$depends" | tr ',' '\n' | sed -E 's/^ *([^ ]+) \(>= [0-9][^)]*\)$/\1/' | sort -u)
     [ "$named" = "$expected" ] || fail "$arch package: depends on $depends, its programs need $(echo $expected)"
     check_hardening "$unpacked"
-    tags=$(lintian --pedantic -I "$port_deb" 2> /dev/null) || fail "lintian failed on the $arch package: $tags"
+    tags=$(lint "$port_deb") || fail "lintian failed on the $arch package: $tags"
     [ -z "$tags" ] || fail "lintian reports on the $arch package: $tags"
     # The emulator as the toolchain gives it, from the package's build.
     mapfile -t emulator < <(build_emulator "$(dirname "$(dirname "$port_deb")")")
@@ -248,6 +256,8 @@ for arch in "${ports[@]}"; do
     done
     echo "$(basename "$port_deb"): Depends: $depends"
 done
+
+suite_tmpdir_check "$(basename "$work")"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "== installing the package needs root: skipped"
@@ -274,4 +284,5 @@ installed_by_us=0
 for path in /usr/bin/tolvane /usr/bin/quillet /usr/share/man/man1/tolvane.1.gz "/usr/share/doc/$package"; do
     [ ! -e "$path" ] || fail "$path is left after dpkg -P"
 done
+suite_tmpdir_check "$(basename "$work")"
 echo "== package checks passed: $(basename "$deb")"

@@ -8,17 +8,15 @@
 # off, so standard output and error carry only the program's. Wine keeps
 # folders of its own in HOME, and links the prefix's user folders to it, so
 # HOME is a folder beside the prefix, not the caller's (a test's working
-# folder, say).
+# folder, say). Wine's server keeps its socket in a folder it makes in TMPDIR
+# and never removes, and every run must find the one server of the prefix,
+# so TMPDIR is a folder beside the prefix too.
 set -u
 prefix=$1
 shift
 
-export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all HOME="$prefix.home"
-# The Wine server keeps a folder of its own in TMPDIR while it runs, and
-# outlives the program that started it by some seconds: in a suite's
-# temporary folder it would look like a test's leftovers. It goes in the
-# system's; the programs under Wine have a temporary folder of Windows' own.
-unset TMPDIR
+export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all HOME="$prefix.home" TMPDIR="$prefix.tmp"
+mkdir -p "$TMPDIR"
 
 if [ ! -f "$prefix/.ready" ]; then
     mkdir -p "$(dirname "$prefix")"
