@@ -1,5 +1,6 @@
 #include "exporter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +34,84 @@ static int is_help_word(const char* arg)
     return 0;
 }
 
+// Standard error's block, one for the process as standard error is: what a
+// run says there goes out a block at a time (a configuration may hold a
+// warning on every tenth line, and an unbuffered standard error would write
+// each alone), and whenever standard output is about to speak and when the
+// run ends, so that the two keep their order where they go to one file.
+static char diagnostics_block[8192];
+static std::size_t diagnostics_used = 0;
+
+static void flush_diagnostics()
+{
+    if (diagnostics_used != 0)
+        std::fwrite(diagnostics_block, 1, diagnostics_used, stderr);
+    diagnostics_used = 0;
+}
+
+static void add_diagnostic(const char* bytes, std::size_t length)
+{
+    if (length > sizeof diagnostics_block - diagnostics_used) {
+        flush_diagnostics();
+        if (length > sizeof diagnostics_block) {
+            std::fwrite(bytes, 1, length, stderr);
+            return;
+        }
+    }
+    std::memcpy(diagnostics_block + diagnostics_used, bytes, length);
+    diagnostics_used += length;
+}
+
+static void add_diagnostic_text(const char* text)
+{
+    add_diagnostic(text, std::strlen(text));
+}
+
+static void add_diagnostic_number(std::uint32_t number)
+{
+    char digits[10];
+    std::size_t count = 0;
+    do {
+        digits[sizeof digits - ++count] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    add_diagnostic(digits + sizeof digits - count, count);
+}
+
+const char* const REWIND_REASON = "the configuration is read twice, so it must be a file, not a pipe or a terminal";
+
+// The system's text for `error_number`; a failure that left no errno is
+// told as an input/output error.
+static const char* system_reason(int error_number)
+{
+    return std::strerror(error_number != 0 ? error_number : EIO);
+}
+
+// "<tool>: <path>: <reason>" on standard error, after the standard output's
+// message, which is flushed first so that the two come in their order where
+// both streams go to one file.
+static void print_reason(const ExportTool* tool, const char* path, const char* reason)
+{
+    std::fflush(stdout);
+    add_diagnostic_text(tool->command);
+    add_diagnostic_text(": ");
+    add_diagnostic_text(path);
+    add_diagnostic_text(": ");
+    add_diagnostic_text(reason);
+    add_diagnostic_text("\n");
+    flush_diagnostics();
+}
+
+// The hint after a mistake in the arguments.
+static void print_usage_hint(const ExportTool* tool)
+{
+    std::fflush(stdout);
+    add_diagnostic_text("Try '");
+    add_diagnostic_text(tool->command);
+    add_diagnostic_text(" --help' for more information.\n");
+    flush_diagnostics();
+}
+
 // Ends a run before its output is opened, its message (if any) printed: the
 // configuration closed when it is open, the process hook undone. Returns
 // `status`.
@@ -42,6 +121,7 @@ static int end_before_output(ExportRun* run, int status)
         file_close(run->prefs);
         run->prefs = NULL;
     }
+    flush_diagnostics();
     platform_cleanup();
     return status;
 }
@@ -95,6 +175,7 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
 {
     run->tool = tool;
     run->warned_line = 0;
+    run->out_errno = 0;
     run->prefs_path = NULL;
     run->out_path = NULL;
     run->prefs = NULL;
@@ -119,17 +200,21 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
         std::printf("%s %s\n", tool->name, TOOLS_VERSION);
         return end_before_output(run, EXIT_STATUS_SUCCESS);
     }
-    if (!parse_args(args, argc, argv))
+    if (!parse_args(args, argc, argv)) {
+        print_usage_hint(tool);
         return end_before_output(run, EXIT_STATUS_FAILURE);
+    }
 
     run->prefs_path = arg_text(args[0]);
     run->out_path = arg_text(args[1]);
     if (run->prefs_path == NULL) {
         std::printf("No velmar.prefs file specified\n");
+        print_usage_hint(tool);
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
     if (run->out_path == NULL) {
         std::printf("%s", tool->no_output_message);
+        print_usage_hint(tool);
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
     // On Windows the runtime has expanded the patterns among the arguments:
@@ -141,7 +226,9 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
 
     run->prefs = file_open(run->prefs_path, OPEN_READ);
     if (run->prefs == NULL) {
+        const int error_number = errno;
         std::printf("Failed to open %s for reading\n", run->prefs_path);
+        print_reason(tool, run->prefs_path, system_reason(error_number));
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
     run->prefs_stamped = file_stamp(run->prefs, &run->prefs_stamp);
@@ -151,12 +238,14 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
     line_reader_start(&run->lines, run->prefs);
     if (line_reader_peek(&run->lines) < 0 && file_read_failed(run->prefs)) {
         std::printf("Failed to read %s\n", run->prefs_path);
+        print_reason(tool, run->prefs_path, read_failure_reason(run));
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
     // A pipe cannot be read twice; the seek itself reports nothing.
     if (tool->rereads) {
         if (!rewind_export(run)) {
             std::printf("Failed to rewind %s\n", run->prefs_path);
+            print_reason(tool, run->prefs_path, REWIND_REASON);
             return end_before_output(run, EXIT_STATUS_FAILURE);
         }
     }
@@ -179,10 +268,15 @@ int open_export_output(ExportRun* run)
     int busy;
     run->out = file_open_locked(run->out_path, OUTPUT_LOCK_WAIT_MS, &busy);
     if (run->out == NULL) {
-        if (busy)
+        const int error_number = errno;
+        // What the first pass found comes before the failure's message.
+        flush_diagnostics();
+        if (busy) {
             std::printf("Failed to open %s for writing: another run is writing it\n", run->out_path);
-        else
+        } else {
             std::printf("Failed to open %s for writing\n", run->out_path);
+            print_reason(run->tool, run->out_path, system_reason(error_number));
+        }
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
     // Every byte of the output goes through the run's block (write_output):
@@ -194,7 +288,11 @@ int open_export_output(ExportRun* run)
 // Writes what the output block holds to the output.
 static void flush_output(ExportRun* run)
 {
-    file_write(run->out, run->out_block, static_cast<std::int32_t>(run->out_used));
+    // The runtime may count a write to an unbuffered stream as done and
+    // record its failure only in the stream's error flag.
+    const bool written = file_write(run->out, run->out_block, static_cast<std::int32_t>(run->out_used)) != 0;
+    if (run->out_errno == 0 && (!written || file_read_failed(run->out)))
+        run->out_errno = errno;
     run->out_used = 0;
 }
 
@@ -210,9 +308,17 @@ static int close_failed_run(ExportRun* run)
     return end_before_output(run, EXIT_STATUS_FAILURE);
 }
 
-int fail_export(ExportRun* run, const char* what, const char* path)
+const char* read_failure_reason(const ExportRun* run)
 {
+    return system_reason(run->lines.read_errno);
+}
+
+int fail_export(ExportRun* run, const char* what, const char* path, const char* reason)
+{
+    flush_diagnostics();
     std::printf("%s %s\n", what, path);
+    if (reason != NULL)
+        print_reason(run->tool, path, reason);
     return close_failed_run(run);
 }
 
@@ -223,9 +329,10 @@ int check_pass(ExportRun* run)
     if (export_pass_hook != NULL)
         export_pass_hook(run);
     if (file_read_failed(run->prefs))
-        return fail_export(run, "Failed to read", run->prefs_path);
+        return fail_export(run, "Failed to read", run->prefs_path, read_failure_reason(run));
     FileStamp now;
     if (run->prefs_stamped && (!file_stamp(run->prefs, &now) || !same_stamp(now, run->prefs_stamp))) {
+        flush_diagnostics();
         std::printf("Failed to read %s: it changed while it was read\n", run->prefs_path);
         return close_failed_run(run);
     }
@@ -239,10 +346,13 @@ int end_export(ExportRun* run)
         return status;
     // The output's last writes and its close are where a full disk shows.
     flush_output(run);
+    errno = 0;
     int written = file_close_checked(run->out);
+    if (run->out_errno == 0)
+        run->out_errno = errno;
     run->out = NULL;
     if (!written)
-        return fail_export(run, "Failed to write", run->out_path);
+        return fail_export(run, "Failed to write", run->out_path, system_reason(run->out_errno));
     return end_before_output(run, EXIT_STATUS_SUCCESS);
 }
 
@@ -263,8 +373,122 @@ std::uint32_t current_line(const ExportRun* run)
 
 void warn_line(const ExportRun* run, std::uint32_t line, const char* text)
 {
-    std::fprintf(stderr, "%s:%s:%lu: warning: %s\n", run->tool->command, run->prefs_path,
-                 static_cast<unsigned long>(line), text);
+    const char* command = run->tool->command;
+    const std::size_t command_length = std::strlen(command);
+    const std::size_t path_length = std::strlen(run->prefs_path);
+    const std::size_t text_length = std::strlen(text);
+    static constexpr char WARNING[] = ": warning: ";
+    constexpr std::size_t WARNING_LENGTH = sizeof WARNING - 1;
+    // "<tool>:<path>:" and the line's ten digits at most, ": warning: ",
+    // the text and its LF.
+    const std::size_t most = command_length + path_length + 2 + 10 + WARNING_LENGTH + text_length + 1;
+    if (most > sizeof diagnostics_block - diagnostics_used)
+        flush_diagnostics();
+    if (most > sizeof diagnostics_block) {
+        add_diagnostic(command, command_length);
+        add_diagnostic(":", 1);
+        add_diagnostic(run->prefs_path, path_length);
+        add_diagnostic(":", 1);
+        add_diagnostic_number(line);
+        add_diagnostic(WARNING, WARNING_LENGTH);
+        add_diagnostic(text, text_length);
+        add_diagnostic("\n", 1);
+        return;
+    }
+    // Most warnings are put together in the block itself.
+    char* to = diagnostics_block + diagnostics_used;
+    std::memcpy(to, command, command_length);
+    to += command_length;
+    *to++ = ':';
+    std::memcpy(to, run->prefs_path, path_length);
+    to += path_length;
+    *to++ = ':';
+    char digits[10];
+    std::size_t count = 0;
+    do {
+        digits[sizeof digits - ++count] = static_cast<char>('0' + line % 10);
+        line /= 10;
+    } while (line != 0);
+    std::memcpy(to, digits + sizeof digits - count, count);
+    to += count;
+    std::memcpy(to, WARNING, WARNING_LENGTH);
+    to += WARNING_LENGTH;
+    std::memcpy(to, text, text_length);
+    to += text_length;
+    *to++ = '\n';
+    diagnostics_used = static_cast<std::size_t>(to - diagnostics_block);
+}
+
+void warn_overlong_now(ExportRun* run)
+{
+    warn_current(run, "line longer than 3999 bytes: the rest is read as a line of its own");
+}
+
+void warn_before_area_now(ExportRun* run, const char* keyword)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%s line before any AREA line is ignored", keyword);
+    warn_current(run, text);
+}
+
+void warn_field_notes_now(ExportRun* run, std::uint8_t notes)
+{
+    if ((notes & TOKEN_CUT) != 0)
+        warn_current(run, "a field longer than 99 bytes is cut after 99");
+    else
+        warn_current(run, "a single backslash is dropped: write \\\\ for each backslash in this file");
+}
+
+void warn_byte_order_mark(ExportRun* run, const Keywords* keywords, char* line)
+{
+    LineReader* lines = &run->lines;
+    if (line_reader_peek(lines) != 0xEF || lines->end - lines->start < 3)
+        return;
+    const char* from = lines->block + lines->start;
+    if (from[1] != '\xBB' || from[2] != '\xBF')
+        return;
+    // Line 1 as the reader would give it without the mark: the whole file
+    // up to a line's room lies in the reader's first block.
+    from += 3;
+    constexpr std::size_t ROOM = PREFS_LINE_SIZE - 1;
+    std::size_t count = lines->end - lines->start - 3;
+    if (count > ROOM)
+        count = ROOM;
+    // The line's end, a LF or a CR LF, ends a keyword alike.
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', count));
+    if (lf != NULL) {
+        count = static_cast<std::size_t>(lf - from);
+        if (count > 0 && from[count - 1] == '\r')
+            --count;
+    }
+    std::memcpy(line, from, count);
+    line[count] = '\0';
+    std::int32_t position = 0;
+    if (match_keyword(line, keywords, KEYWORD_LIMIT, &position) < 0)
+        return;
+    warn_line(run, 1, "the file begins with a UTF-8 byte-order mark, so the keyword of line 1 is not read");
+    run->warned_line = 1;
+}
+
+void warn_whole_file(const ExportRun* run, int seen_area, const char* groups, std::uint32_t past_tags,
+                     std::uint32_t selected)
+{
+    if (file_read_failed(run->prefs))
+        return;
+    if (!seen_area) {
+        add_diagnostic_text(run->tool->command);
+        add_diagnostic_text(":");
+        add_diagnostic_text(run->prefs_path);
+        add_diagnostic_text(": warning: no AREA line in this file\n");
+    }
+    if (groups != NULL && past_tags != 0 && selected == 0) {
+        add_diagnostic_text(run->tool->command);
+        add_diagnostic_text(": warning: GROUP ");
+        add_diagnostic_text(groups);
+        add_diagnostic_text(" selects none of the ");
+        add_diagnostic_number(past_tags);
+        add_diagnostic_text(" areas\n");
+    }
 }
 
 void warn_current(ExportRun* run, const char* text)

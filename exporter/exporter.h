@@ -12,8 +12,15 @@
 //   the group letter, the template and group filters, whole fields, area
 //   lines.
 //
+// - what the run tells the sysop on standard error beside those messages:
+//   the warnings on the configuration ("<tool>:<path>:<line>: warning:
+//   ..."), the system's reason after a failure to open, read or write, and
+//   the hint after an argument mistake.
+//
 // A run prints its messages on standard output, one line each, and ends with
 // status 0 or 10; these functions hand the status back for main to return.
+// What goes to standard error never changes a byte written, a line on
+// standard output or the status.
 #ifndef EXPORTER_EXPORTER_H
 #define EXPORTER_EXPORTER_H
 
@@ -58,6 +65,7 @@ struct ExportRun {
     FileStamp prefs_stamp;      // the configuration's when it was opened,
     int prefs_stamped;          // when it is a regular file (else 0)
     std::uint32_t warned_line;  // the line of the pass's last warn_current warning; 0 for none
+    int out_errno;              // errno of the output's first failed write; 0 while none has
     LineReader lines;
     std::size_t out_used;
     char out_block[OUT_BLOCK_SIZE];
@@ -139,9 +147,13 @@ int check_pass(ExportRun* run);
 extern void (*export_pass_hook)(ExportRun* run);
 
 // Ends a run after a failure: prints "<what> <path>\n" (what is "Failed to
-// read", say), writes what the output block holds when the output is open,
-// closes the files that are open, cleans up. Returns 10.
-int fail_export(ExportRun* run, const char* what, const char* path);
+// read", say) and, unless `reason` is NULL, "<tool>: <path>: <reason>\n" on
+// standard error; writes what the output block holds when the output is
+// open, closes the files that are open, cleans up. Returns 10.
+int fail_export(ExportRun* run, const char* what, const char* path, const char* reason);
+
+// The system's reason for the configuration's failed read, for fail_export.
+const char* read_failure_reason(const ExportRun* run);
 
 // Ends a run that read its configuration to the last line: the checks of
 // check_pass, then a failed write or close of the output gives "Failed to
@@ -149,9 +161,13 @@ int fail_export(ExportRun* run, const char* what, const char* path);
 // and the status is 0.
 int end_export(ExportRun* run);
 
-// Starts run->lines again at the configuration's first line. Returns 1, or 0
-// when the configuration no longer rewinds.
+// Starts run->lines again at the configuration's first line, for a pass of
+// its own (a line may have its warning in each). Returns 1, or 0 when the
+// configuration no longer rewinds.
 int rewind_export(ExportRun* run);
+
+// fail_export's reason after "Failed to rewind".
+extern const char* const REWIND_REASON;
 
 // The physical line number (from 1) of the configuration line read last.
 std::uint32_t current_line(const ExportRun* run);
@@ -162,6 +178,57 @@ void warn_line(const ExportRun* run, std::uint32_t line, const char* text);
 // warn_line for the line read last, unless that line had its warning in this
 // pass already: a line gets at most one, whichever of its chunks is read.
 void warn_current(ExportRun* run, const char* text);
+
+// The warnings that lines of every keyword share, each a line's first when
+// it applies, in this order: the line read last is longer than a line holds
+// (a chunk of it opened with the keyword), or it comes before the first
+// AREA line (for a keyword that belongs to an area: `keyword` names it;
+// NULL for one that does not); else, from the notes of the fields read, a
+// field cut at its limit, a single backslash dropped. Each returns 1 when
+// it applied, so that the line's other warnings are not looked for.
+// (The checks are inline, their warnings not: most lines have none.)
+void warn_overlong_now(ExportRun* run);
+void warn_before_area_now(ExportRun* run, const char* keyword);
+void warn_field_notes_now(ExportRun* run, std::uint8_t notes);
+
+inline int warn_overlong_line(ExportRun* run)
+{
+    if (!run->lines.overlong)
+        return 0;
+    warn_overlong_now(run);
+    return 1;
+}
+
+inline int warn_before_area(ExportRun* run, int seen_area, const char* keyword)
+{
+    if (seen_area || keyword == NULL)
+        return 0;
+    warn_before_area_now(run, keyword);
+    return 1;
+}
+
+inline int warn_field_notes(ExportRun* run, std::uint8_t notes)
+{
+    if (notes == 0)
+        return 0;
+    warn_field_notes_now(run, notes);
+    return 1;
+}
+
+// At the start of a pass: when the configuration begins with the UTF-8
+// byte-order mark and its first line, read without the mark, opens with one
+// of `keywords`, warns on line 1 that the mark hides that keyword (the
+// line's warning in this pass). `line` is a scratch buffer of
+// PREFS_LINE_SIZE bytes.
+void warn_byte_order_mark(ExportRun* run, const Keywords* keywords, char* line);
+
+// The warnings on the whole configuration once it is read to its end:
+// "<tool>:<path>: warning: no AREA line in this file" when `seen_area` is
+// 0; "<tool>: warning: GROUP <letters> selects none of the <N> areas" when
+// `groups` was given and turned away every one of `past_tags` areas (and
+// there was at least one). Nothing after a read failure.
+void warn_whole_file(const ExportRun* run, int seen_area, const char* groups, std::uint32_t past_tags,
+                     std::uint32_t selected);
 
 // read_keyword_line's result at the end of the configuration.
 constexpr int END_OF_LINES = -1;

@@ -30,10 +30,13 @@ char* behind_block(GuardedRun* guarded)
     return reinterpret_cast<char*>(guarded) + BLOCK_END;
 }
 
+const ExportTool TEST_TOOL = { "Tester", "tester", "Usage: tester\n", "No output file specified\n", 0 };
+
 // A run by hand, its output open on `out` and no configuration.
 void start_output_run(GuardedRun* guarded, const std::string& out)
 {
     std::memset(guarded, 0, sizeof *guarded);
+    guarded->run.tool = &TEST_TOOL;
     std::memset(behind_block(guarded), 'G', sizeof *guarded - BLOCK_END);
     guarded->run.out_path = out.c_str();
     guarded->run.out = file_open(out.c_str(), OPEN_WRITE);
@@ -173,7 +176,7 @@ TEST(FailExport, WithTheOutputOpen)
     ASSERT_TRUE(guarded.run.prefs != NULL);
     write_area_line(&guarded.run, "first", 5);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(10, fail_export(&guarded.run, "Failed to read", prefs.c_str()));
+    EXPECT_EQ(10, fail_export(&guarded.run, "Failed to read", prefs.c_str(), NULL));
     EXPECT_EQ("Failed to read " + prefs + "\n", testing::internal::GetCapturedStdout());
     EXPECT_TRUE(guarded.run.out == NULL);
     EXPECT_TRUE(guarded.run.prefs == NULL);
@@ -199,8 +202,10 @@ TEST(EndExport, ReadFailure)
     EXPECT_EQ(-1, line_reader_peek(&guarded.run.lines));
     write_area_line(&guarded.run, "written", 7);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(10, end_export(&guarded.run));
     EXPECT_EQ("Failed to read " + folder + "\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("tester: " + folder + ": " + std::strerror(EISDIR) + "\n", testing::internal::GetCapturedStderr());
     EXPECT_EQ("written\n", read_bytes(out));
 }
 #endif
@@ -234,6 +239,7 @@ TEST(EndExport, WriteFailureAfterTheFirstBlock)
     std::string prefs = scratch_path("velmar.prefs");
     static GuardedRun guarded;
     std::memset(&guarded, 0, sizeof guarded);
+    guarded.run.tool = &TEST_TOOL;
     FlakyDisk disk = { OUT_BLOCK_SIZE + 1, false, std::string() };
     cookie_io_functions_t io = { NULL, flaky_write, NULL, NULL };
     guarded.run.out_path = "flaky";
@@ -248,8 +254,11 @@ TEST(EndExport, WriteFailureAfterTheFirstBlock)
     for (std::size_t total = 0; total < 2 * OUT_BLOCK_SIZE + 1000; total += line.size() + 1)
         write_area_line(&guarded.run, line.data(), line.size());
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(10, end_export(&guarded.run));
     EXPECT_EQ("Failed to write flaky\n", testing::internal::GetCapturedStdout());
+    // The reason is the failed write's, though what came after it succeeded.
+    EXPECT_EQ(std::string("tester: flaky: ") + std::strerror(ENOSPC) + "\n", testing::internal::GetCapturedStderr());
     // The scene was as meant: one write failed in the middle, and bytes
     // written after it reached the disk.
     EXPECT_TRUE(disk.failed);

@@ -30,6 +30,9 @@ static ArgEntry arg_template[] = {
 enum AreaKeyword { KEYWORD_AREA, KEYWORD_GROUP, KEYWORD_DESCRIPTION };
 static constexpr const char* AREA_WORDS[] = { "AREA", "GROUP", "DESCRIPTION", NULL };
 static constexpr Keywords AREA_KEYWORDS = make_keywords(AREA_WORDS);
+// The keywords whose lines the run uses without descriptions.
+static constexpr const char* NODESC_WORDS[] = { "AREA", "GROUP", NULL };
+static constexpr Keywords NODESC_KEYWORDS = make_keywords(NODESC_WORDS);
 
 static char prefs_line[PREFS_LINE_SIZE];
 static char token[FIELD_LIMIT];
@@ -39,6 +42,11 @@ static char area_group;
 // no area is pending (before the first AREA line, after one without a tag).
 static char out_line[OUT_LINE_SIZE];
 static std::size_t out_length;
+// Whether the pass has met an AREA line yet, and the areas that passed the
+// tag filters and the group filter, for the warnings on the whole file.
+static bool seen_area;
+static std::uint32_t areas_past_tags;
+static std::uint32_t areas_selected;
 
 static void emit_area_line(ExportRun* run)
 {
@@ -46,8 +54,10 @@ static void emit_area_line(ExportRun* run)
         return;
     if (text_equal_nocase(area_tag, "BAD"))
         return;
+    ++areas_past_tags;
     if (!group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])))
         return;
+    ++areas_selected;
     write_area_line(run, out_line, out_length);
 }
 
@@ -55,26 +65,55 @@ static void start_area(ExportRun* run, std::int32_t* pos)
 {
     if (out_line[0] != '\0')
         emit_area_line(run);
+    seen_area = true;
     area_group = 0;
-    next_token(area_tag, prefs_line, FIELD_LIMIT, pos);
+    TokenTaken taken = { 0, 0 };
+    next_token_noted(area_tag, prefs_line, FIELD_LIMIT, pos, &taken);
+    out_length = taken.length;
+    // The line's one warning, the first that applies.
+    if (warn_overlong_line(run))
+        ;
+    else if (out_length == 0)
+        warn_current(run, "AREA line without a tag: nothing is written for this area");
+    else
+        warn_field_notes(run, taken.notes);
     // A tag of at most 99 bytes always fits.
-    out_length = std::strlen(area_tag);
     std::memcpy(out_line, area_tag, out_length + 1);
 }
 
-static void add_description(std::int32_t* pos)
+static void set_area_group(ExportRun* run, std::int32_t* pos)
 {
-    if (out_line[0] == '\0' || arg_template[ENTRY_NODESC].value != 0)
+    if (!warn_overlong_line(run))
+        warn_before_area(run, seen_area, "GROUP");
+    set_group(prefs_line, pos, &area_group);
+}
+
+static void add_description(ExportRun* run, std::int32_t* pos)
+{
+    // Without descriptions their lines are not looked at at all.
+    if (arg_template[ENTRY_NODESC].value != 0)
         return;
-    std::size_t length;
-    next_token_sized(token, prefs_line, FIELD_LIMIT, pos, &length);
+    const bool warned = warn_overlong_line(run) || warn_before_area(run, seen_area, "DESCRIPTION");
+    if (out_line[0] == '\0')
+        return;
+    TokenTaken taken = { 0, 0 };
+    next_token_noted(token, prefs_line, FIELD_LIMIT, pos, &taken);
     // A description that does not fit whole is left out whole.
-    if (length != 0)
-        append_field(out_line, &out_length, OUT_LINE_SIZE, token, length);
+    const bool left_out =
+        taken.length != 0 && !append_field(out_line, &out_length, OUT_LINE_SIZE, token, taken.length);
+    if (warned || warn_field_notes(run, taken.notes))
+        ;
+    else if (line_has_token(prefs_line, *pos))
+        warn_current(run, "DESCRIPTION line has more than one field: only the first is read (quote a "
+                          "description that has blanks)");
+    else if (left_out)
+        warn_current(run, "description left out: the area's line would pass 999 bytes");
 }
 
 static void read_areas(ExportRun* run)
 {
+    warn_byte_order_mark(run, arg_template[ENTRY_NODESC].value != 0 ? &NODESC_KEYWORDS : &AREA_KEYWORDS,
+                         prefs_line);
     std::int32_t pos;
     int keyword;
     while ((keyword = read_keyword_line(&run->lines, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
@@ -83,10 +122,10 @@ static void read_areas(ExportRun* run)
             start_area(run, &pos);
             break;
         case KEYWORD_GROUP:
-            set_group(prefs_line, &pos, &area_group);
+            set_area_group(run, &pos);
             break;
         case KEYWORD_DESCRIPTION:
-            add_description(&pos);
+            add_description(run, &pos);
             break;
         default:
             break;
@@ -103,6 +142,9 @@ static void reset_state()
     area_group = 0;
     out_line[0] = '\0';
     out_length = 0;
+    seen_area = false;
+    areas_past_tags = 0;
+    areas_selected = 0;
 }
 
 static const ExportTool QUILLET = {
@@ -124,5 +166,6 @@ int run_quillet(int argc, const char* const* argv)
     if (status != EXPORT_READY)
         return status;
     read_areas(&run);
+    warn_whole_file(&run, seen_area, arg_text(arg_template[ENTRY_GROUP]), areas_past_tags, areas_selected);
     return end_export(&run);
 }

@@ -298,7 +298,7 @@ static std::int32_t fold_line_end(char* buffer, std::size_t count)
 // `buffer` unless that is NULL. Returns the number of bytes passed (0 only at
 // the end of the stream); *has_lf tells whether the last of them is the
 // line's LF. The line count follows.
-static std::size_t pass_line(LineReader* reader, char* buffer, std::size_t room, bool* has_lf)
+static std::size_t pass_line_across_blocks(LineReader* reader, char* buffer, std::size_t room, bool* has_lf)
 {
     std::size_t count = 0;
     *has_lf = false;
@@ -328,6 +328,28 @@ static std::size_t pass_line(LineReader* reader, char* buffer, std::size_t room,
     return count;
 }
 
+// The LF of the line the reader stands in when it lies in the block within
+// `room` bytes, as most lines do; else NULL.
+static inline const char* line_end_in_block(const LineReader* reader, std::size_t room)
+{
+    const std::size_t available = reader->end - reader->start;
+    return static_cast<const char*>(std::memchr(reader->block + reader->start, '\n', available < room ? available : room));
+}
+
+// Passes over the line the reader stands in, or `room` bytes of it, as
+// pass_line_across_blocks does; `lf` is its line_end_in_block.
+static inline void pass_over_line(LineReader* reader, std::size_t room, const char* lf)
+{
+    if (lf == NULL) {
+        bool has_lf;
+        pass_line_across_blocks(reader, NULL, room, &has_lf);
+        return;
+    }
+    reader->start = static_cast<std::size_t>(lf - reader->block) + 1;
+    ++reader->lines_ended;
+    reader->chunks_passed = 0;
+}
+
 // Whether the line the reader stands in goes on: its next bytes are neither
 // the end of the stream, nor a LF, nor a CR LF. A CR at the block's end is
 // kept at the block's start while the block is filled again behind it.
@@ -345,14 +367,13 @@ static bool line_goes_on(LineReader* reader)
     return reader->end - reader->start == 1 || reader->block[reader->start + 1] != '\n';
 }
 
-std::int32_t file_read_line(LineReader* reader, char* buffer, std::int32_t capacity)
+// file_read_line for a line that does not lie whole in the block from its
+// start: a long line's chunks, and a line across the block's edge.
+static std::int32_t read_line_in_chunks(LineReader* reader, char* buffer, std::size_t room)
 {
-    if (capacity <= 0)
-        return 0;
-    const std::size_t room = static_cast<std::size_t>(capacity) - 1;
     const std::uint8_t chunks_before = reader->chunks_passed;
     bool has_lf;
-    const std::size_t count = pass_line(reader, buffer, room, &has_lf);
+    const std::size_t count = pass_line_across_blocks(reader, buffer, room, &has_lf);
     buffer[count] = '\0';
     if (count == 0)
         return 0;
@@ -368,16 +389,46 @@ std::int32_t file_read_line(LineReader* reader, char* buffer, std::int32_t capac
     return fold_line_end(buffer, count);
 }
 
+// file_read_line for a capacity of at least 1, and the room it leaves.
+// `lf` is the line's line_end_in_block.
+static inline std::int32_t read_line(LineReader* reader, char* buffer, std::size_t room, const char* lf)
+{
+    const char* from = reader->block + reader->start;
+    if (lf == NULL || reader->chunks_passed != 0)
+        return read_line_in_chunks(reader, buffer, room);
+    const std::size_t count = static_cast<std::size_t>(lf - from) + 1;
+    std::memcpy(buffer, from, count);
+    buffer[count] = '\0';
+    reader->start += count;
+    reader->line = ++reader->lines_ended;
+    reader->overlong = false;
+    if (count >= 2 && buffer[count - 2] == '\r')
+        return fold_line_end(buffer, count);
+    return static_cast<std::int32_t>(count);
+}
+
+std::int32_t file_read_line(LineReader* reader, char* buffer, std::int32_t capacity)
+{
+    if (capacity <= 0)
+        return 0;
+    const std::size_t room = static_cast<std::size_t>(capacity) - 1;
+    return read_line(reader, buffer, room, line_end_in_block(reader, room));
+}
+
 std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_t capacity,
                                    const std::uint8_t* wanted)
 {
     // Without room for a byte no line is ever read, and none passed over.
-    if (capacity > 1) {
-        const std::size_t room = static_cast<std::size_t>(capacity) - 1;
-        int first;
-        bool has_lf;
-        while ((first = line_reader_peek(reader)) >= 0 && wanted[first] == 0)
-            pass_line(reader, NULL, room, &has_lf);
+    if (capacity <= 1)
+        return file_read_line(reader, buffer, capacity);
+    const std::size_t room = static_cast<std::size_t>(capacity) - 1;
+    int first;
+    while ((first = line_reader_peek(reader)) >= 0) {
+        const char* lf = line_end_in_block(reader, room);
+        if (wanted[first] != 0)
+            return read_line(reader, buffer, room, lf);
+        pass_over_line(reader, room, lf);
     }
-    return file_read_line(reader, buffer, capacity);
+    buffer[0] = '\0';
+    return 0;
 }

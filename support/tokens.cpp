@@ -32,10 +32,18 @@ static bool is_blank(unsigned char c)
     return c == ' ' || c == '\t';
 }
 
-int next_token_sized(char* dest, const char* line, std::uint32_t limit, std::int32_t* position,
-                     std::size_t* length)
+// The bytes a backslash is written before in a configuration that means it:
+// a backslash, a double quote, a space or a tab (for any byte but a LF or a
+// NUL, the plain stops and the quote).
+static bool is_escaped_on_purpose(unsigned char c)
 {
-    *length = 0;
+    return PLAIN_STOPS.at[c] != 0 || c == '"';
+}
+
+int next_token_noted(char* dest, const char* line, std::uint32_t limit, std::int32_t* position,
+                     TokenTaken* taken)
+{
+    taken->length = 0;
     if (limit == 0)
         return 0;
     const unsigned char* start = reinterpret_cast<const unsigned char*>(line);
@@ -51,17 +59,27 @@ int next_token_sized(char* dest, const char* line, std::uint32_t limit, std::int
     // stores the byte after it.
     char* to = dest;
     std::size_t room = limit - 1;
-    for (; room != 0; --room) {
+    for (;; --room) {
+        if (room == 0) {
+            // The room ran out before the token did? A backslash here,
+            // whatever follows it, is a byte more of it.
+            if (stops[*p] == 0 || *p == '\\')
+                taken->notes |= TOKEN_CUT;
+            break;
+        }
         unsigned char c = *p;
         if (stops[c] != 0) {
             if (c != '\\')
                 break;
             // A backslash before the LF or the end stands for itself.
             c = p[1];
-            if (c == '\0' || c == '\n')
+            if (c == '\0' || c == '\n') {
                 c = '\\';
-            else
+            } else {
+                if (!is_escaped_on_purpose(c))
+                    taken->notes |= TOKEN_ODD_ESCAPE;
                 ++p;
+            }
         }
         *to++ = static_cast<char>(c);
         ++p;
@@ -72,7 +90,7 @@ int next_token_sized(char* dest, const char* line, std::uint32_t limit, std::int
     if (is_blank(*p) || *p == '"')
         ++p;
     *position = static_cast<std::int32_t>(p - start);
-    *length = static_cast<std::size_t>(to - dest);
+    taken->length = static_cast<std::size_t>(to - dest);
     return (to != dest || quoted) ? 1 : 0;
 }
 

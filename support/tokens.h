@@ -1,11 +1,19 @@
-// Splitting configuration lines into tokens, and the group test.
+// Splitting configuration lines into tokens, the keywords a reader acts on,
+// and the group test.
 //
-// A line is a NUL-terminated byte string; tokens are separated by runs of
-// spaces and tabs. A token that opens with a double quote runs to the next
-// unescaped double quote (or the line's LF or end) and may hold blanks; a
-// backslash stores the byte after it literally, in quoted and plain tokens
-// alike, unless it is the last byte before the LF or the end. So a path in
-// the configuration is written with every backslash doubled.
+// This module owns:
+// - the tokenizer (next_token and its twins): a line is a NUL-terminated
+//   byte string; tokens are separated by runs of spaces and tabs. A token
+//   that opens with a double quote runs to the next unescaped double quote
+//   (or the line's LF or end) and may hold blanks; a backslash stores the
+//   byte after it literally, in quoted and plain tokens alike, unless it is
+//   the last byte before the LF or the end. So a path in the configuration
+//   is written with every backslash doubled. What the tokenizer notices on
+//   the way, a token cut by its limit or a backslash before an ordinary
+//   byte, it tells through next_token_noted;
+// - Keywords, built at compile time by make_keywords, and match_keyword,
+//   which finds a line's keyword where it stands;
+// - char_in_set, the group letters' test.
 #ifndef SUPPORT_TOKENS_H
 #define SUPPORT_TOKENS_H
 
@@ -25,13 +33,48 @@
 //
 // next_token_sized also gives the number of bytes stored (0 after a result of
 // 0, and after an empty quoted token), so the caller need not measure it.
-int next_token_sized(char* dest, const char* line, std::uint32_t limit, std::int32_t* position,
-                     std::size_t* length);
+//
+// next_token_noted gives the length in taken->length, and adds to
+// taken->notes (it never clears a bit) what it noticed of the token:
+// TOKEN_CUT when the limit cut it (a byte of it follows the last one
+// stored), TOKEN_ODD_ESCAPE when a backslash it stored a byte for escaped
+// any byte but a backslash, a double quote, a space or a tab (so a single
+// backslash of a path was dropped). One `taken` may gather the notes of a
+// line's fields.
+constexpr std::uint8_t TOKEN_CUT = 1;
+constexpr std::uint8_t TOKEN_ODD_ESCAPE = 2;
+
+struct TokenTaken {
+    std::size_t length;
+    std::uint8_t notes;
+};
+
+int next_token_noted(char* dest, const char* line, std::uint32_t limit, std::int32_t* position,
+                     TokenTaken* taken);
+
+inline int next_token_sized(char* dest, const char* line, std::uint32_t limit, std::int32_t* position,
+                            std::size_t* length)
+{
+    TokenTaken taken = { 0, 0 };
+    int result = next_token_noted(dest, line, limit, position, &taken);
+    *length = taken.length;
+    return result;
+}
 
 inline int next_token(char* dest, const char* line, std::uint32_t limit, std::int32_t* position)
 {
     std::size_t length;
     return next_token_sized(dest, line, limit, position, &length);
+}
+
+// 1 when next_token would take a further token of `line` from `position`
+// (any byte but a blank before the line's LF or end), else 0.
+inline int line_has_token(const char* line, std::int32_t position)
+{
+    const char* p = line + position;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return *p != '\0' && *p != '\n';
 }
 
 // The keywords a reader acts on: `words`, at most KEYWORDS_MAX of them, each

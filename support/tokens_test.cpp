@@ -86,11 +86,10 @@ TEST(NextToken, FollowsTheTable)
     }
 }
 
-// Tokens of every length where a copy might change its way of working (the
-// sizes of word, vector and block moves, and their neighbours) and around the
-// tools' field limit of 100, plain and quoted: all of a token up to 99 bytes
-// is taken, and the position stands behind the blank or quote that ended it;
-// a longer one is cut at 99 bytes and its rest is the next token.
+// Tokens of short lengths and of every length around the tools' field limit
+// of 100, plain and quoted: all of a token up to 99 bytes is taken, and the
+// position stands behind the blank or quote that ended it; a longer one is
+// cut at 99 bytes and its rest is the next token.
 TEST(NextToken, EveryLengthUpToAndPastTheLimit)
 {
     const std::size_t LENGTHS[] = { 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 98, 99, 100, 0 };
@@ -195,6 +194,52 @@ TEST(MatchKeyword, AsNextTokenAndComparing)
         std::int32_t position = 0;
         EXPECT_EQ(c->index, match_keyword(c->line, &keywords, c->limit, &position));
         EXPECT_EQ(c->index >= 0 ? token_position : 0, position);
+    }
+}
+
+// What the tokenizer notices of the first token of a line, taken with a
+// limit: the limit cut it (a byte of it follows the last stored), or a
+// backslash it stored a byte for escaped an ordinary byte. What was noticed
+// before is kept.
+TEST(NextTokenNoted, TellsACutAndAnOddEscape)
+{
+    struct NoteCase {
+        const char* line;
+        std::uint32_t limit;
+        std::uint8_t notes;
+    };
+    constexpr std::uint8_t CUT = TOKEN_CUT;
+    constexpr std::uint8_t ODD = TOKEN_ODD_ESCAPE;
+    const NoteCase cases[] = {
+        { "abc\n", 4, 0 },              // exactly the room, then the LF
+        { "abc def", 4, 0 },             // then a blank
+        { "abc", 4, 0 },                 // then the end
+        { "abcd\n", 4, CUT },
+        { "\"abc\" x", 4, 0 },          // a quoted token ends at its quote
+        { "\"ab c\"", 4, CUT },          // and holds its blanks
+        { "abc\\d", 4, CUT },           // a backslash past the room is more of the token
+        { "abc\\\n", 4, CUT },          // even one that stands for itself
+        { "ab\\d", 4, ODD },            // the escape stored, then the end
+        { "a\\bcdef", 4, ODD | CUT },
+        { "C:\\FIDO\\ECHO", 100, ODD },
+        { "\"C:\\FIDO\\ECHO\"", 100, ODD },
+        { "C:\\\\FIDO", 100, 0 },        // the escapes a configuration means
+        { "a\\\"b", 100, 0 },
+        { "a\\ b", 100, 0 },
+        { "a\\\tb", 100, 0 },
+        { "path\\\n", 100, 0 },         // a backslash before the LF stands for itself
+        { "path\\", 100, 0 },            // and one at the end
+        { "   \n", 1, 0 },
+        { "x", 1, CUT },
+        { NULL, 0, 0 }
+    };
+    for (const NoteCase* c = cases; c->line != NULL; ++c) {
+        SCOPED_TRACE(testing::Message() << c->line << " limit " << c->limit);
+        char token[100];
+        std::int32_t position = 0;
+        TokenTaken taken = { 0, 0x80 };
+        next_token_noted(token, c->line, c->limit, &position, &taken);
+        EXPECT_EQ(0x80 | c->notes, taken.notes);
     }
 }
 

@@ -33,6 +33,9 @@ static constexpr Keywords SYSOP_KEYWORDS = make_keywords(SYSOP_WORDS);
 enum AreaKeyword { KEYWORD_AREA, KEYWORD_EXPORT, KEYWORD_GROUP };
 static constexpr const char* AREA_WORDS[] = { "AREA", "EXPORT", "GROUP", NULL };
 static constexpr Keywords AREA_KEYWORDS = make_keywords(AREA_WORDS);
+// Every keyword the run uses, in either pass.
+static constexpr const char* USED_WORDS[] = { "SYSOP", "AREA", "EXPORT", "GROUP", NULL };
+static constexpr Keywords USED_KEYWORDS = make_keywords(USED_WORDS);
 
 static char prefs_line[PREFS_LINE_SIZE];
 static char token[FIELD_LIMIT];
@@ -45,13 +48,20 @@ static char area_group;
 // (before the first AREA line, and after an AREA line without a tag).
 static char out_line[OUT_LINE_SIZE];
 static std::size_t out_length;
+// Whether the pass has met an AREA line yet, and the areas that passed the
+// template filter and the group filter, for the warnings on the whole file.
+static bool seen_area;
+static std::uint32_t areas_past_tags;
+static std::uint32_t areas_selected;
 
 static void emit_area_line(ExportRun* run)
 {
     if (is_template_tag(area_tag))
         return;
+    ++areas_past_tags;
     if (!group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])))
         return;
+    ++areas_selected;
     write_area_line(run, out_line, out_length);
 }
 
@@ -69,22 +79,35 @@ static void start_area(ExportRun* run, std::int32_t* pos)
 {
     if (out_line[0] != '\0')
         emit_area_line(run);
+    seen_area = true;
     area_group = 0;
-    std::size_t tag_length;
-    next_token_sized(area_tag, prefs_line, FIELD_LIMIT, pos, &tag_length);
-    next_token(token, prefs_line, FIELD_LIMIT, pos);
-    std::size_t type_length;
-    next_token_sized(area_type, prefs_line, FIELD_LIMIT, pos, &type_length);
-    next_token(area_path, prefs_line, FIELD_LIMIT, pos);
+    // One record gathers the notes of the four fields.
+    TokenTaken taken = { 0, 0 };
+    next_token_noted(area_tag, prefs_line, FIELD_LIMIT, pos, &taken);
+    const std::size_t tag_length = taken.length;
+    next_token_noted(token, prefs_line, FIELD_LIMIT, pos, &taken);
+    next_token_noted(area_type, prefs_line, FIELD_LIMIT, pos, &taken);
+    const std::size_t type_length = taken.length;
+    next_token_noted(area_path, prefs_line, FIELD_LIMIT, pos, &taken);
+    const std::size_t path_length = taken.length;
+    const std::uint8_t notes = taken.notes;
+    // The line's one warning, the first that applies.
+    if (warn_overlong_line(run))
+        ;
+    else if (tag_length == 0)
+        warn_current(run, "AREA line without a tag: nothing is written for this area");
+    else if (warn_field_notes(run, notes))
+        ;
+    else if (type_length != 0 && path_length == 0)  // neither is a pass-through area
+        warn_current(run, "AREA line without a message-base path");
 
     out_line[0] = '\0';
     out_length = 0;
-    if (area_tag[0] == '\0')
+    if (tag_length == 0)
         return;
-    bool three_letters = type_length == 3;
-    if (three_letters && text_equal_nocase(area_type, "JAM")) {
+    if (text_equal_nocase(area_type, "JAM")) {
         append_text("!");
-    } else if (!three_letters || !text_equal_nocase(area_type, "MSG")) {
+    } else if (!text_equal_nocase(area_type, "MSG")) {
         append_text(area_type);
         append_text(":");
     }
@@ -94,26 +117,55 @@ static void start_area(ExportRun* run, std::int32_t* pos)
 
 // Each entry follows a blank, its leading '!' or '%' dropped; an entry that
 // does not fit whole is left out whole.
-static void add_exports(std::int32_t* pos)
+static void add_exports(ExportRun* run, std::int32_t* pos)
 {
+    const bool warned = warn_overlong_line(run) || warn_before_area(run, seen_area, "EXPORT");
+    // The entries of an area without a tag are never read.
     if (out_line[0] == '\0')
         return;
-    std::size_t length;
-    while (next_token_sized(token, prefs_line, FIELD_LIMIT, pos, &length)) {
+    TokenTaken taken = { 0, 0 };
+    bool semicolon = false;
+    bool left_out = false;
+    while (next_token_noted(token, prefs_line, FIELD_LIMIT, pos, &taken)) {
         const char* entry = token;
+        std::size_t length = taken.length;
         if (entry[0] == '!' || entry[0] == '%') {
             ++entry;
             --length;
+        } else if (entry[0] == ';') {
+            semicolon = true;
         }
-        append_field(out_line, &out_length, OUT_LINE_SIZE, entry, length);
+        if (!append_field(out_line, &out_length, OUT_LINE_SIZE, entry, length))
+            left_out = true;
     }
+    if (warned || warn_field_notes(run, taken.notes))
+        ;
+    else if (semicolon)
+        warn_current(run, "';' does not start a comment here: what follows it is read as export entries");
+    else if (left_out)
+        warn_current(run, "export entries left out: the area's line would pass 3999 bytes");
 }
 
-static void read_sysop_pass(LineReader* lines)
+static void set_area_group(ExportRun* run, std::int32_t* pos)
 {
+    if (!warn_overlong_line(run))
+        warn_before_area(run, seen_area, "GROUP");
+    set_group(prefs_line, pos, &area_group);
+}
+
+static void read_sysop_pass(ExportRun* run)
+{
+    warn_byte_order_mark(run, &USED_KEYWORDS, prefs_line);
     std::int32_t pos;
-    while (read_keyword_line(lines, prefs_line, &SYSOP_KEYWORDS, &pos) != END_OF_LINES)
-        next_token(sysop_name, prefs_line, FIELD_LIMIT, &pos);
+    while (read_keyword_line(&run->lines, prefs_line, &SYSOP_KEYWORDS, &pos) != END_OF_LINES) {
+        TokenTaken taken = { 0, 0 };
+        next_token_noted(sysop_name, prefs_line, FIELD_LIMIT, &pos, &taken);
+        if (warn_overlong_line(run) || warn_field_notes(run, taken.notes))
+            continue;
+        if (line_has_token(prefs_line, pos))
+            warn_current(run, "SYSOP line has more than one field: only the first is read (quote a name that "
+                              "has blanks)");
+    }
 }
 
 static void read_area_pass(ExportRun* run)
@@ -126,10 +178,10 @@ static void read_area_pass(ExportRun* run)
             start_area(run, &pos);
             break;
         case KEYWORD_EXPORT:
-            add_exports(&pos);
+            add_exports(run, &pos);
             break;
         case KEYWORD_GROUP:
-            set_group(prefs_line, &pos, &area_group);
+            set_area_group(run, &pos);
             break;
         default:
             break;
@@ -157,6 +209,9 @@ static void reset_state()
     area_group = 0;
     out_line[0] = '\0';
     out_length = 0;
+    seen_area = false;
+    areas_past_tags = 0;
+    areas_selected = 0;
 }
 
 static const ExportTool TOLVANE = {
@@ -178,14 +233,14 @@ int run_tolvane(int argc, const char* const* argv)
     // The first pass comes before the output is opened: a configuration
     // that fails in it, or changes, costs no file.
     std::strcpy(sysop_name, "Sysop");
-    read_sysop_pass(&run.lines);
+    read_sysop_pass(&run);
     status = check_pass(&run);
     if (status != EXPORT_READY)
         return status;
     // The start made sure the configuration rewinds; a file that stops
     // doing so halfway still ends the run.
     if (!rewind_export(&run))
-        return fail_export(&run, "Failed to rewind", run.prefs_path);
+        return fail_export(&run, "Failed to rewind", run.prefs_path, REWIND_REASON);
     status = open_export_output(&run);
     if (status != EXPORT_READY)
         return status;
@@ -196,5 +251,6 @@ int run_tolvane(int argc, const char* const* argv)
     write_output_text(&run, sysop_name);
     write_output_text(&run, "\n");
     read_area_pass(&run);
+    warn_whole_file(&run, seen_area, arg_text(arg_template[ENTRY_GROUP]), areas_past_tags, areas_selected);
     return end_export(&run);
 }

@@ -27,6 +27,10 @@
 #   env       NAME=value lines, added to the environment of the tool and its
 #             wrapper
 #   stdout    the expected standard output (absent: none)
+#   stderr    the expected standard error (absent: not compared, and shown),
+#             with @TOOL@ standing for the tool's name; a Windows build takes
+#             stderr-windows instead where a case has one (the system's
+#             reasons are worded otherwise there)
 #   status    the expected exit status (absent: 0)
 #   out/      files the working folder must hold afterwards, byte for byte;
 #             a line "; @TIME@" stands for the header's time line
@@ -36,8 +40,8 @@
 #   check     a bash script run in the working folder afterwards, for what
 #             no fixed bytes can say; the case fails when it fails
 #   rows      makes the case a table: one run per line, each in a fresh
-#             working folder, with @ROW@ in args, stdout and absent standing
-#             for the line
+#             working folder, with @ROW@ in args, stdout, stderr and absent
+#             standing for the line
 set -u
 fixtures_dir=$(cd "$(dirname "$0")" && pwd)/fixtures
 
@@ -106,7 +110,7 @@ keep_run() {
     if [ -f "$case_dir/rows" ]; then
         keep="$keep/row-$row_number"
     fi
-    rm -f "$work/.stdout.lf" "$work/.stdout.expected" "$work/.normalized"
+    rm -f "$work/.stdout.lf" "$work/.stdout.expected" "$work/.stderr.lf" "$work/.stderr.expected" "$work/.normalized"
     printf '%s\n' "$status" > "$work/.status"
     if ! { rm -rf "$keep" && mkdir -p "$keep" && cp -R "$work/." "$keep/"; }; then
         fail "the working folder could not be kept in $keep"
@@ -146,11 +150,11 @@ run_once() {
             bash "$case_dir/setup" || exit 98
         fi
         if [ -f "$case_dir/stdin" ]; then
-            cat "$case_dir/stdin" | "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" > "$work/.stdout"
+            cat "$case_dir/stdin" | "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" > "$work/.stdout" 2> "$work/.stderr"
         elif [ -f "$case_dir/stdin-file" ]; then
-            "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" < "$(cat "$case_dir/stdin-file")" > "$work/.stdout"
+            "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" < "$(cat "$case_dir/stdin-file")" > "$work/.stdout" 2> "$work/.stderr"
         else
-            "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" < /dev/null > "$work/.stdout"
+            "${clean_env[@]}" "${wrapper[@]}" "$tool" "${args[@]}" < /dev/null > "$work/.stdout" 2> "$work/.stderr"
         fi
     )
     status=$?
@@ -177,6 +181,26 @@ run_once() {
     if ! cmp -s "$expected_stdout" "$actual_stdout"; then
         fail "standard output differs"
         diff <(od -An -c "$expected_stdout") <(od -An -c "$actual_stdout") | head -n 20
+    fi
+
+    # Standard error is text mode on Windows too.
+    actual_stderr="$work/.stderr"
+    if [ "${E2E_CRLF_STDOUT:-0}" = 1 ]; then
+        sed 's/\r$//' "$work/.stderr" > "$work/.stderr.lf"
+        actual_stderr="$work/.stderr.lf"
+    fi
+    stderr_case="$case_dir/stderr"
+    if [ "${E2E_CRLF_STDOUT:-0}" = 1 ] && [ -f "$case_dir/stderr-windows" ]; then
+        stderr_case="$case_dir/stderr-windows"
+    fi
+    if [ -f "$stderr_case" ]; then
+        rowed "$stderr_case" | sed "s|@TOOL@|$(basename "$tool" .exe)|g" > "$work/.stderr.expected"
+        if ! cmp -s "$work/.stderr.expected" "$actual_stderr"; then
+            fail "standard error differs"
+            diff "$work/.stderr.expected" "$actual_stderr" | head -n 20
+        fi
+    else
+        cat "$actual_stderr" >&2
     fi
 
     if [ -d "$case_dir/out" ]; then
