@@ -27,9 +27,6 @@ static const char* const SENTINELS[] = {
     "area \"\"\n",
     NULL,
 };
-// Whether the tools write their warnings, reasons and hints on standard
-// error yet; until they do, they write nothing there at all.
-constexpr bool TOOLS_WARN = false;
 
 static std::string work_dir;
 
@@ -183,7 +180,7 @@ static int compare_run(const ToolShape* tool, int argc, const char* const* argv,
     FUZZ_CHECK(status == expected.status);
     fuzz_check_same("standard output", expected.standard_output, message);
     if (!warnings_lost) {
-        fuzz_check_same("standard error", TOOLS_WARN ? expected.standard_error : std::string(), warnings);
+        fuzz_check_same("standard error", expected.standard_error, warnings);
         if (prefs != NULL)
             check_warned_lines(warnings, prefs, prefs_bytes);
     }
