@@ -35,9 +35,14 @@ add_executable(unit_tests
   support/test_files.cpp
   support/tokens_test.cpp
   tolvane/tolvane_test.cpp
+  tolvane/reader_forms_test.cpp
+  tests/readers/areas_readers.cpp
+  tests/readers/readback_test.cpp
   quillet/quillet_test.cpp
 )
 target_link_libraries(unit_tests PRIVATE tolvane_run quillet_run support ${GTEST_LIBS})
+# The models of other programs' readers, which share no code with the tools.
+target_include_directories(unit_tests PRIVATE tests/readers)
 set_target_properties(unit_tests PROPERTIES CROSSCOMPILING_EMULATOR "${TOOLS_TEST_WRAPPER}")
 if(CMAKE_CROSSCOMPILING)
   # Under an emulator each start of the executable costs far more than the

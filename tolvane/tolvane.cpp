@@ -12,7 +12,9 @@
 #include <ctime>
 
 #include "command_line.h"
+#include "exit_status.h"
 #include "exporter.h"
+#include "reader_forms.h"
 #include "text.h"
 #include "tokens.h"
 
@@ -53,16 +55,20 @@ static std::size_t out_length;
 static bool seen_area;
 static std::uint32_t areas_past_tags;
 static std::uint32_t areas_selected;
+// The form of one reader named by --for; form.form is NULL for the default
+// form, which never calls into it.
+static FormWriter form;
 
 static void emit_area_line(ExportRun* run)
 {
-    if (is_template_tag(area_tag))
-        return;
-    ++areas_past_tags;
-    if (!group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])))
-        return;
-    ++areas_selected;
-    write_area_line(run, out_line, out_length);
+    const bool past_tags = !is_template_tag(area_tag);
+    const bool selected = past_tags && group_selected(area_group, arg_text(arg_template[ENTRY_GROUP]));
+    areas_past_tags += past_tags;
+    areas_selected += selected;
+    if (form.form != NULL)
+        form_end_area(&form, run, selected);
+    else if (selected)
+        write_area_line(run, out_line, out_length);
 }
 
 // The base of an area line: three fields of at most 99 bytes always fit.
@@ -113,6 +119,9 @@ static void start_area(ExportRun* run, std::int32_t* pos)
     }
     append_text(area_path);
     append_field(out_line, &out_length, OUT_LINE_SIZE, area_tag, tag_length);
+    if (form.form != NULL)
+        form_start_area(&form, run, !is_template_tag(area_tag), area_tag, tag_length, token, area_type, type_length,
+                        area_path);
 }
 
 // Each entry follows a blank, its leading '!' or '%' dropped; an entry that
@@ -127,13 +136,20 @@ static void add_exports(ExportRun* run, std::int32_t* pos)
     bool semicolon = false;
     bool left_out = false;
     while (next_token_noted(token, prefs_line, FIELD_LIMIT, pos, &taken)) {
+        if (token[0] == ';')
+            semicolon = true;
+        // A form writes the entries its reader reads, in its own way, and
+        // says itself what it leaves out.
+        if (form.form != NULL) {
+            if (form.form->nodes)
+                form_add_entry(&form, run, token);
+            continue;
+        }
         const char* entry = token;
         std::size_t length = taken.length;
         if (entry[0] == '!' || entry[0] == '%') {
             ++entry;
             --length;
-        } else if (entry[0] == ';') {
-            semicolon = true;
         }
         if (!append_field(out_line, &out_length, OUT_LINE_SIZE, entry, length))
             left_out = true;
@@ -225,8 +241,12 @@ static const ExportTool TOLVANE = {
 int run_tolvane(int argc, const char* const* argv)
 {
     reset_state();
+    static ReaderArgs args;
+    if (!take_reader_option(argc, argv, &args))
+        return EXIT_STATUS_FAILURE;
+    form_start_run(&form, args.form);
     ExportRun run;
-    int status = begin_export(&run, &TOLVANE, arg_template, argc, argv);
+    int status = begin_export(&run, &TOLVANE, arg_template, args.argc, args.argv);
     if (status != EXPORT_READY)
         return status;
 
@@ -237,6 +257,15 @@ int run_tolvane(int argc, const char* const* argv)
     status = check_pass(&run);
     if (status != EXPORT_READY)
         return status;
+    // A form with GROUP learns which areas are written in a pass of its own.
+    const char* groups = arg_text(arg_template[ENTRY_GROUP]);
+    if (args.form != NULL && groups != NULL) {
+        if (!form_learn_selection(&form, &run, groups))
+            return fail_export(&run, "Failed to rewind", run.prefs_path, REWIND_REASON);
+        status = check_pass(&run);
+        if (status != EXPORT_READY)
+            return status;
+    }
     // The start made sure the configuration rewinds; a file that stops
     // doing so halfway still ends the run.
     if (!rewind_export(&run))
@@ -246,10 +275,13 @@ int run_tolvane(int argc, const char* const* argv)
         return status;
 
     std::time_t now = std::time(NULL);
-    write_header(&run, std::ctime(&now));
-    write_output_text(&run, "Default origin ! ");
-    write_output_text(&run, sysop_name);
-    write_output_text(&run, "\n");
+    if (args.form == NULL || args.form->header)
+        write_header(&run, std::ctime(&now));
+    if (args.form == NULL || args.form->origin) {
+        write_output_text(&run, "Default origin ! ");
+        write_output_text(&run, sysop_name);
+        write_output_text(&run, "\n");
+    }
     read_area_pass(&run);
     warn_whole_file(&run, seen_area, arg_text(arg_template[ENTRY_GROUP]), areas_past_tags, areas_selected);
     return end_export(&run);
