@@ -54,19 +54,78 @@ static bool in_groups(char group, const char* groups)
     return false;
 }
 
+static bool is_help_word(const std::string& word)
+{
+    return word == "?" || word == "--help" || word == "-h" || word == "/?" || word == "--version";
+}
+
+// The readers --for names, as the option's message lists them.
+static const char* const READERS[] = { "golded", "msged", "gossiped", "fidogate", "enigma", "squish", NULL };
+
+// Takes Tolvane's "--for NAME" and "--for=NAME" out of the arguments,
+// wherever they stand, the last one deciding: the indices in argv of the
+// others go to `*kept`, the reader to `*form`. Returns the message of a
+// missing or unknown name (the first one met), or "".
+static std::string take_reader(int argc, const char* const* argv, std::vector<int>* kept, std::string* form)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        std::string name;
+        if (word == "--for") {
+            if (i + 1 < argc) {
+                name = argv[i + 1];
+                i = i + 1;
+            }
+        } else if (word.compare(0, 6, "--for=") == 0) {
+            name = word.substr(6);
+        } else {
+            kept->push_back(i);
+            continue;
+        }
+        if (name.empty())
+            return "No reader given after --for\n";
+        bool known = false;
+        for (std::size_t r = 0; READERS[r] != NULL; ++r) {
+            if (same_text(name, READERS[r])) {
+                *form = READERS[r];
+                known = true;
+            }
+        }
+        if (!known)
+            return "Unknown reader " + name + ": use golded, msged, gossiped, fidogate, enigma or squish\n";
+    }
+    return "";
+}
+
 std::string reference_parse(ReferenceTool tool, int argc, const char* const* argv, ReferenceArgs* args)
 {
     args->prefs = 0;
     args->output = 0;
     args->groups = 0;
     args->nodesc = false;
-    for (int i = 1; i < argc; ++i) {
+    args->form = "";
+    args->help = 0;
+    std::vector<int> kept;
+    if (tool == REFERENCE_TOLVANE) {
+        std::string message = take_reader(argc, argv, &kept, &args->form);
+        if (!message.empty())
+            return message;
+    } else {
+        for (int i = 1; i < argc; ++i)
+            kept.push_back(i);
+    }
+    if (kept.size() == 1 && is_help_word(argv[kept[0]])) {
+        args->help = kept[0];
+        return "";
+    }
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const int i = kept[k];
         std::string word = argv[i];
         if (same_text(word, "GROUP")) {
-            if (i + 1 == argc)
+            if (k + 1 == kept.size())
                 return "No argument for GROUP\n";
-            args->groups = i + 1;
-            i = i + 1;
+            k = k + 1;
+            args->groups = kept[k];
         } else if (tool == REFERENCE_QUILLET && same_text(word, "NODESC")) {
             args->nodesc = true;
         } else if (args->prefs == 0) {
@@ -80,18 +139,14 @@ std::string reference_parse(ReferenceTool tool, int argc, const char* const* arg
     return "";
 }
 
-static bool is_word(const char* text, const char* word)
+bool reference_form_header(const std::string& reader)
 {
-    return std::string(text) == word;
+    return reader != "fidogate" && reader != "enigma";
 }
 
-int reference_help_word(int argc, const char* const* argv)
+bool reference_form_origin(const std::string& reader)
 {
-    if (argc != 2)
-        return 0;
-    const char* word = argv[1];
-    return is_word(word, "?") || is_word(word, "--help") || is_word(word, "-h") || is_word(word, "/?")
-        || is_word(word, "--version");
+    return reader != "gossiped" && reader != "enigma";
 }
 
 // A line of the configuration as the tools read it: a part of a physical
@@ -233,6 +288,8 @@ struct Area {
     std::string tag;
     char group;
     std::string line;
+    bool pass_through; // Tolvane: neither a type nor a path
+    int number;        // the physical line of its AREA line
 };
 
 // Appends a blank and `field` to the area's line, only when both fit whole
@@ -253,10 +310,11 @@ static void set_group(LineTokens* tokens, Area* area)
 }
 
 // The areas handed to the filters: those that passed the tag filters, and
-// of them those the group filter let through.
+// of them those the group filter let through, which are written.
 struct Tally {
     int past_tags;
     int selected;
+    std::vector<ReferenceArea> written;
 };
 
 static void emit(const Area& area, bool tag_passes, const char* groups, std::string* output, Tally* tally)
@@ -267,6 +325,7 @@ static void emit(const Area& area, bool tag_passes, const char* groups, std::str
     if (groups != NULL && !in_groups(area.group, groups))
         return;
     tally->selected = tally->selected + 1;
+    tally->written.push_back({ area.tag, area.number, area.pass_through });
     *output += area.line + "\n";
 }
 
@@ -322,19 +381,21 @@ static std::string tolvane_sysop(const std::string& bytes, const std::vector<Pre
 }
 
 // Tolvane's output after its first pass, its time text left out: it goes at
-// *stamp_at.
+// run->stamp_at.
 static std::string tolvane_output(const std::vector<PrefsLine>& lines, const std::string& sysop, const char* groups,
-                                  std::size_t* stamp_at, Warnings* warnings)
+                                  ReferenceRun* run, Warnings* warnings)
 {
     std::string output = "; Generated by Tolvane " TOOLS_VERSION "\n";
     output += "; ";
-    *stamp_at = output.size();
+    run->stamp_at = output.size();
     output += "\n";
+    run->origin_at = output.size();
     output += "Default origin ! " + sysop + "\n";
+    run->areas_at = output.size();
 
     warnings->warned = 0;
-    Area area = { "", '\0', "" };
-    Tally tally = { 0, 0 };
+    Area area = { "", '\0', "", false, 0 };
+    Tally tally = { 0, 0, {} };
     bool seen_area = false;
     for (const PrefsLine& line : lines) {
         LineTokens tokens = { &line.text, 0 };
@@ -366,6 +427,8 @@ static std::string tolvane_output(const std::vector<PrefsLine>& lines, const std
 
             area.group = '\0';
             area.line = "";
+            area.pass_through = type.empty() && path.empty();
+            area.number = line.number;
             if (area.tag.empty())
                 continue;
             if (same_text(type, "MSG"))
@@ -416,6 +479,7 @@ static std::string tolvane_output(const std::vector<PrefsLine>& lines, const std
     if (!area.line.empty())
         tolvane_emit(area, groups, &output, &tally);
     warn_whole_file(warnings, seen_area, groups, tally);
+    run->areas = tally.written;
     return output;
 }
 
@@ -427,8 +491,8 @@ static std::string quillet_output(const std::string& bytes, const std::vector<Pr
     if (!lines.empty())
         warn_byte_order_mark(warnings, bytes, lines, words);
     std::string output;
-    Area area = { "", '\0', "" };
-    Tally tally = { 0, 0 };
+    Area area = { "", '\0', "", false, 0 };
+    Tally tally = { 0, 0, {} };
     bool seen_area = false;
     for (const PrefsLine& line : lines) {
         LineTokens tokens = { &line.text, 0 };
@@ -497,7 +561,15 @@ static std::string quillet_output(const std::string& bytes, const std::vector<Pr
 
 static ReferenceRun ends(int status, const std::string& message, const std::string& warnings)
 {
-    return { status, message, warnings, false, "", std::string::npos };
+    ReferenceRun run;
+    run.status = status;
+    run.standard_output = message;
+    run.standard_error = warnings;
+    run.output_opened = false;
+    run.stamp_at = std::string::npos;
+    run.origin_at = 0;
+    run.areas_at = 0;
+    return run;
 }
 
 // The whole file at `path` in `*bytes`: 1; 0 when it cannot be opened, -1
@@ -577,8 +649,13 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
     const std::string name = tolvane ? "tolvane" : "quillet";
     const std::string listing = tolvane ? "\nAvailable arguments:\n\nGROUP <string>\n\n"
                                         : "\nAvailable arguments:\n\nGROUP <string>\nNODESC\n\n";
-    if (reference_help_word(argc, argv)) {
-        std::string word = argv[1];
+    // After a mistake in the arguments, where to look for help; after a
+    // failure on a file, the system's reason.
+    const std::string hint = "Try '" + name + " --help' for more information.\n";
+    ReferenceArgs args;
+    std::string message = reference_parse(tool, argc, argv, &args);
+    if (args.help != 0) {
+        std::string word = argv[args.help];
         if (word == "?")
             return ends(0, listing, "");
         if (word == "--version")
@@ -588,11 +665,6 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
         return ends(0, "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n" + listing, "");
     }
 
-    // After a mistake in the arguments, where to look for help; after a
-    // failure on a file, the system's reason.
-    const std::string hint = "Try '" + name + " --help' for more information.\n";
-    ReferenceArgs args;
-    std::string message = reference_parse(tool, argc, argv, &args);
     if (!message.empty())
         return ends(10, message, hint);
     if (args.prefs == 0)
@@ -633,9 +705,11 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
         return ends(10, std::string("Failed to open ") + output + " for writing\n",
                     warnings.text + name + ": " + output + ": " + std::strerror(error) + "\n");
 
-    ReferenceRun run = { 0, "", "", true, "", std::string::npos };
+    ReferenceRun run = ends(0, "", "");
+    run.output_opened = true;
+    run.form = args.form;
     if (tolvane)
-        run.output = tolvane_output(lines, sysop, groups, &run.stamp_at, &warnings);
+        run.output = tolvane_output(lines, sysop, groups, &run, &warnings);
     else
         run.output = quillet_output(bytes, lines, groups, args.nodesc, &warnings);
     run.standard_error = warnings.text;

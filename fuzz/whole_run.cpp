@@ -153,12 +153,130 @@ static void check_warned_lines(const std::string& warnings, const char* prefs, c
     }
 }
 
+// A reader's form as written, with its time text, if its reader reads the
+// header, checked and left out.
+static std::string without_form_stamp(const std::string& written, const ReferenceRun& expected, std::time_t first,
+                                      std::time_t last)
+{
+    ReferenceRun shape = expected;
+    if (!reference_form_header(expected.form))
+        shape.stamp_at = std::string::npos;
+    return without_stamp(written, shape, first, last);
+}
+
+// The lines of `text`, each with its LF left out; every line must end in
+// one.
+static std::vector<std::string> split_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t lf = text.find('\n', start);
+        FUZZ_CHECK(lf != std::string::npos);
+        lines.push_back(text.substr(start, lf - start));
+        start = lf + 1;
+    }
+    return lines;
+}
+
+// An area a reader's form said it left out: the AREA line's number and the
+// tag, as the warning gives them.
+struct LeftOut {
+    std::string line;
+    std::string tag;
+};
+
+// Standard error without the warnings of a reader's form, "<tool>:<path>:
+// <line>: warning: <reader>: ...", which stand beside the run's own; the
+// areas those say are left out go to `*left_out`.
+static std::string without_form_warnings(const std::string& said, const char* prefs, const std::string& form,
+                                         std::vector<LeftOut>* left_out)
+{
+    const std::string head = std::string("tolvane:") + (prefs != NULL ? prefs : "") + ":";
+    const std::string mark = ": warning: " + form + ": ";
+    std::string others;
+    for (const std::string& line : split_lines(said)) {
+        std::size_t at = line.find(mark);
+        if (line.compare(0, head.size(), head) != 0 || at == std::string::npos) {
+            others += line + "\n";
+            continue;
+        }
+        const std::string what = line.substr(at + mark.size());
+        const std::string area = "area ";
+        std::size_t end = what.rfind(" left out: ");
+        if (what.compare(0, area.size(), area) == 0 && end != std::string::npos && end >= area.size())
+            left_out->push_back({ line.substr(head.size(), at - head.size()), what.substr(area.size(), end - area.size()) });
+    }
+    return others;
+}
+
+// `line` holds `field` between blanks (or the line's ends).
+static bool holds_field(const std::string& line, const std::string& field)
+{
+    for (std::size_t at = line.find(field); at != std::string::npos; at = line.find(field, at + 1)) {
+        const bool starts = at == 0 || line[at - 1] == ' ';
+        const bool ends = at + field.size() == line.size() || line[at + field.size()] == ' ';
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
+// A reader's form (--for) is not worked out here byte for byte; what every
+// form must keep of the default one is. It holds the default form's header
+// and origin line where its reader reads them, then one line for each area
+// of the default form that it does not leave out and say so (or, for the
+// editors, that is not a pass-through area), in the same order, holding the
+// area's tag; no other line, and no area said that the default form lacks.
+// Returns the form's output, its time text left out.
+static std::string check_form(const ReferenceRun& expected, const std::string& written, std::vector<LeftOut> left_out,
+                              std::time_t first, std::time_t last)
+{
+    std::string head;
+    if (reference_form_header(expected.form))
+        head += expected.output.substr(0, expected.origin_at);
+    if (reference_form_origin(expected.form))
+        head += expected.output.substr(expected.origin_at, expected.areas_at - expected.origin_at);
+    const std::string plain = without_form_stamp(written, expected, first, last);
+    fuzz_check_same("the form's header and origin", head, plain.substr(0, head.size()));
+
+    const std::vector<std::string> lines = split_lines(plain.substr(head.size()));
+    const bool editor = expected.form == "golded" || expected.form == "msged" || expected.form == "gossiped";
+    std::size_t next = 0;
+    for (const ReferenceArea& area : expected.areas) {
+        // The editors have no base for a pass-through area, and leave it
+        // out without a word.
+        if (editor && area.pass_through)
+            continue;
+        bool said = false;
+        for (std::size_t i = 0; i < left_out.size() && !said; ++i) {
+            if (left_out[i].tag == area.tag && left_out[i].line == std::to_string(area.line)) {
+                left_out.erase(left_out.begin() + static_cast<std::ptrdiff_t>(i));
+                said = true;
+            }
+        }
+        if (said)
+            continue;
+        if (next >= lines.size() || !holds_field(lines[next], area.tag))
+            fuzz_check_same("form", "area " + area.tag + " written, or said to be left out", plain);
+        FUZZ_CHECK(lines[next].size() <= 3999);
+        ++next;
+    }
+    if (next != lines.size())
+        fuzz_check_same("form", "no line after the last area's", plain);
+    for (const LeftOut& area : left_out)
+        fuzz_check_same("form", "no area said to be left out that the default form lacks", area.line + ": " + area.tag);
+    return plain;
+}
+
 // One run of the tool, compared with the reference worked out from the
 // files as they are before it. Unless `warnings_lost`, its standard error
-// is compared too; else every write there fails, and nothing else of the
-// run may change for it. Returns the run's status.
+// is compared too, and a reader's form is kept in `*form_output`; else
+// every write there fails, nothing else of the run may change for it, and
+// a reader's form must be `*form_output` again. Returns the run's status.
 static int compare_run(const ToolShape* tool, int argc, const char* const* argv, const char* prefs,
-                       const std::string& prefs_bytes, const char* output, bool warnings_lost)
+                       const std::string& prefs_bytes, const char* output, bool warnings_lost,
+                       std::string* form_output)
 {
     const ReferenceRun expected = reference_run(tool->reference, argc, argv);
     const bool output_existed = output != NULL && exists(output);
@@ -179,8 +297,13 @@ static int compare_run(const ToolShape* tool, int argc, const char* const* argv,
     FUZZ_CHECK(next_descriptor() == descriptors);
     FUZZ_CHECK(status == expected.status);
     fuzz_check_same("standard output", expected.standard_output, message);
+    std::vector<LeftOut> left_out;
     if (!warnings_lost) {
-        fuzz_check_same("standard error", expected.standard_error, warnings);
+        if (expected.form.empty())
+            fuzz_check_same("standard error", expected.standard_error, warnings);
+        else
+            fuzz_check_same("standard error beside the form's",
+                            expected.standard_error, without_form_warnings(warnings, prefs, expected.form, &left_out));
         if (prefs != NULL)
             check_warned_lines(warnings, prefs, prefs_bytes);
     }
@@ -189,7 +312,12 @@ static int compare_run(const ToolShape* tool, int argc, const char* const* argv,
     std::string after;
     if (expected.output_opened) {
         FUZZ_CHECK(read_whole_file(output, &after));
-        fuzz_check_same("output", expected.output, without_stamp(after, expected, first, last));
+        if (expected.form.empty())
+            fuzz_check_same("output", expected.output, without_stamp(after, expected, first, last));
+        else if (!warnings_lost)
+            *form_output = check_form(expected, after, left_out, first, last);
+        else
+            fuzz_check_same("form without its warnings", *form_output, without_form_stamp(after, expected, first, last));
     } else if (output_existed) {
         // A run that does not open its output leaves it as it was.
         if (!is_directory(output)) {
@@ -220,10 +348,11 @@ int fuzz_whole_run(const ToolShape* tool, const std::uint8_t* data, std::size_t 
     const int argc = static_cast<int>(argv.size());
 
     // The words the tool takes for its two paths become paths in the
-    // scratch folder; a help word alone stays as it is.
+    // scratch folder; a help word alone (beside --for, for Tolvane) names
+    // none and stays as it is.
     std::string paths[2];
     const char* output = NULL;
-    if (!reference_help_word(argc, argv.data())) {
+    {
         ReferenceArgs args;
         reference_parse(tool->reference, argc, argv.data(), &args);
         if (args.prefs != 0) {
@@ -251,12 +380,13 @@ int fuzz_whole_run(const ToolShape* tool, const std::uint8_t* data, std::size_t 
 
     const char* prefs = paths[0].empty() ? NULL : paths[0].c_str();
     const std::string prefs_bytes(config_bytes, config_size);
-    int status = compare_run(tool, argc, argv.data(), prefs, prefs_bytes, output, false);
+    std::string form_output;
+    int status = compare_run(tool, argc, argv.data(), prefs, prefs_bytes, output, false, &form_output);
     // A run starts from a fresh state: the same run again, straight after,
     // over the output the first one wrote, is the reference's run too, and
     // it writes the same with its warnings lost.
     if (status == 0 && output != NULL)
-        compare_run(tool, argc, argv.data(), prefs, prefs_bytes, output, true);
+        compare_run(tool, argc, argv.data(), prefs, prefs_bytes, output, true, &form_output);
 
     // The configuration is only ever read, even when the output names it.
     std::string kept;
