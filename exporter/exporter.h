@@ -1,9 +1,13 @@
 // The run both tools share, from its start to its end, and what both make of
 // a configuration. This module owns:
-// - the start of a run (begin_export): the help listings, the argument
-//   checks, the opens, and their messages;
-// - the end of a run (end_export, fail_export): the failure checks, the
-//   closes, and their messages;
+// - the start of a run (begin_export, open_export_output): the help
+//   listings, the argument checks, the configuration's open and first read,
+//   the checks that keep an output from being written over when it should
+//   not be (the configuration itself, a file holding AREA lines, on Windows
+//   a name a wildcard made), the output's locked open, and their messages;
+// - the end of a pass and of a run (check_pass, end_export, fail_export):
+//   the failure checks (a read failure, a configuration that changed while
+//   it was read, a failed write), the closes, and their messages;
 // - the run itself (ExportRun): its two files, the configuration's line
 //   reader with its read-ahead block, and the output's block, through which
 //   every byte of the output goes;

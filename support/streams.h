@@ -14,6 +14,7 @@
 //   declares it; the bytes are copied once, from the file to the block. An
 //   output whose writer gathers its bytes itself may write through in the
 //   same way (file_write_through);
+// - the output's open for one writer at a time (file_open_locked);
 // - the process hooks that bracket a run (platform_init, platform_cleanup),
 //   and the sticky write flag `write_error`.
 //

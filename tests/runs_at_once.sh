@@ -57,6 +57,10 @@ run "$tool" velmar.prefs group-a.list GROUP A > /dev/null || fail "the run alone
 if cmp -s <(list_of all.list) <(list_of group-a.list); then
     fail "the two lists are the same"
 fi
+# The runs that meet a holder read a small configuration, so that even a
+# slow run (under valgrind, say) reaches its output while the holder has it.
+head -n 2000 velmar.prefs > small.prefs
+run "$tool" small.prefs small.list > /dev/null || fail "the run alone for small.list failed"
 
 # Two runs at once, the second started while the first writes.
 for round in 1 2 3; do
@@ -89,7 +93,7 @@ held_run() {
     done
     [ -e held.mark ] || fail "the holder did not take out.list"
     local start=$EPOCHREALTIME
-    run "$tool" velmar.prefs out.list > held.stdout
+    run "$tool" small.prefs out.list > held.stdout
     status=$?
     took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
     wait "$holder"
@@ -98,7 +102,7 @@ held_run() {
 held_run 1
 [ "$status" = 0 ] || fail "held for 1 s: status $status"
 awk -v t="$took" 'BEGIN { exit !(t >= 0.9) }' || fail "held for 1 s: the run took only $took s"
-cmp -s <(list_of out.list) <(list_of all.list) || fail "held for 1 s: the output is not the run's list"
+cmp -s <(list_of out.list) <(list_of small.list) || fail "held for 1 s: the output is not the run's list"
 
 held_run 11
 [ "$status" = 10 ] || fail "held for 11 s: status $status"
