@@ -18,6 +18,11 @@
 # much less. Instruction counts (callgrind, the whole process) do not move.
 # OVER_OUTPUT=1 makes every run write over the list its build wrote before,
 # as a sysop's run writes over the last areas.bbs, instead of to /dev/null.
+# Every run's standard error goes to a file, as a sysop's 2>warnings.txt
+# sends it, and the warnings of each build are counted. The generated
+# configuration leaves some descriptions of several words unquoted, as hand
+# edits do, and Quillet warns of each; QUOTED=1 quotes them all, for a
+# configuration the tools find nothing to warn about.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,11 +48,18 @@ if [ ! -f "$prefs" ]; then
     "$new/make_prefs" 1 "$areas" "$prefs.tmp"
     mv "$prefs.tmp" "$prefs"
 fi
+if [ "${QUOTED:-0}" = 1 ]; then
+    if [ ! -f "$prefs-quoted" ]; then
+        perl -pe 's/^([ \t]*description[ \t]+)([^"\s][^\r\n]*?)([ \t]*)(\r?)$/$1"$2"$3$4/i' "$prefs" > "$prefs-quoted.tmp"
+        mv "$prefs-quoted.tmp" "$prefs-quoted"
+    fi
+    prefs=$prefs-quoted
+fi
 bytes=$(wc -c < "$prefs")
 
 for tool in tolvane quillet; do
     for build in old new; do
-        "$work/$build-$tool" "$prefs" "$work/$build-$tool.out" >/dev/null
+        "$work/$build-$tool" "$prefs" "$work/$build-$tool.out" >/dev/null 2> "$work/$build-$tool.err"
     done
     # Tolvane's second line is the time of the run; Quillet's output is
     # compared whole.
@@ -80,8 +92,11 @@ declare -A times
 for ((round = 0; round < rounds; round++)); do
     for tool in tolvane quillet; do
         for build in old new; do
+            # A new file each time: emptying the last one would be timed too.
+            rm -f "$work/$build-$tool.err"
             start=$EPOCHREALTIME
-            taskset -c "$core" "$work/$build-$tool" "$prefs" "$(output_of "$build-$tool")" >/dev/null
+            taskset -c "$core" "$work/$build-$tool" "$prefs" "$(output_of "$build-$tool")" >/dev/null \
+                2> "$work/$build-$tool.err"
             end=$EPOCHREALTIME
             times[$build-$tool]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')"$'\n'
         done
@@ -89,7 +104,7 @@ for ((round = 0; round < rounds; round++)); do
 done
 
 peak_kb() {
-    /usr/bin/time -f '%M' -o "$work/time.txt" "$@" >/dev/null
+    /usr/bin/time -f '%M' -o "$work/time.txt" "$@" >/dev/null 2>/dev/null
     cat "$work/time.txt"
 }
 
@@ -107,14 +122,15 @@ printf 'machine: %s cores, %s; runs pinned to core %s\n' "$(nproc)" \
     "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)" "$core"
 printf '%s alternating runs each, output to %s\n\n' "$rounds" \
     "$([ "${OVER_OUTPUT:-0}" = 1 ] && echo "the list written before" || echo /dev/null)"
-printf '%-8s %-5s %10s %10s %10s %12s\n' tool build "fastest s" "vs old" "peak KB" "instr/byte"
+printf '%-8s %-5s %10s %10s %10s %12s %10s\n' tool build "fastest s" "vs old" "peak KB" "instr/byte" warnings
 for tool in tolvane quillet; do
     old_time=$(printf '%s' "${times[old-$tool]}" | fastest)
     for build in old new; do
         t=$(printf '%s' "${times[$build-$tool]}" | fastest)
         kb=$(peak_kb "$work/$build-$tool" "$prefs" "$(output_of "$build-$tool")")
         ipb=$(per_byte "$work/$build-$tool" "$prefs" "$(output_of "$build-$tool")")
-        awk -v n="$tool" -v b="$build" -v t="$t" -v o="$old_time" -v kb="$kb" -v ipb="$ipb" \
-            'BEGIN { printf "%-8s %-5s %10.4f %9.1f%% %10d %12s\n", n, b, t, (t / o - 1) * 100, kb, ipb }'
+        warnings=$(grep -c ': warning: ' "$work/$build-$tool.err" || true)
+        awk -v n="$tool" -v b="$build" -v t="$t" -v o="$old_time" -v kb="$kb" -v ipb="$ipb" -v w="$warnings" \
+            'BEGIN { printf "%-8s %-5s %10.4f %9.1f%% %10d %12s %10d\n", n, b, t, (t / o - 1) * 100, kb, ipb, w }'
     done
 done

@@ -89,6 +89,13 @@ TEST(OutputHoldsConfiguration, AreaLinesWithinTheFirstMegabyte)
         line += std::string(3999 - line.size(), ' ') + "\n";
         return filler(LIMIT - 2000) + line;
     };
+    // Lines up to `size` bytes, among them one of 3999 bytes whose CR LF
+    // stands across the edge of the reader's first block, the CR its last
+    // byte: the reader keeps the CR while it fills the block again.
+    auto cr_lf_across_a_block = [&](std::size_t size) {
+        std::string text = filler(READ_BLOCK_SIZE - 1 - 3999) + std::string(3999, 'x') + "\r\n";
+        return text + filler(size - text.size());
+    };
     const HoldsCase cases[] = {
         { "one area", "AREA FIDO.TEST 2:200/100 MSG C:\\x\n", 1 },
         { "any case, CR LF", "; prefs\r\n\r\naReA fido\r\n", 1 },
@@ -106,6 +113,7 @@ TEST(OutputHoldsConfiguration, AreaLinesWithinTheFirstMegabyte)
         { "its LF past the limit", filler(LIMIT - 6) + "AREA X\n", 1 },
         { "its CR LF past the limit", filler(LIMIT - 6) + "AREA X\r\n", 1 },
         { "its tag past the limit", filler(LIMIT - 5) + "AREA X\n", 0 },
+        { "its LF past the limit, after a CR LF across a block", cr_lf_across_a_block(LIMIT - 6) + "AREA X\n", 1 },
         { "an area from the limit on", filler(LIMIT) + "AREA X\n", 0 },
         { "a long line's tag at the limit's last byte", long_line_across(1999), 1 },
         { "a long line's tag just past the limit", long_line_across(2000), 0 },
