@@ -12,8 +12,8 @@
 // folder, a slash in it made '_': "velmar.prefs" is the configuration, "dir"
 // an existing folder, "." and ".." folders too, and any other name a file
 // that does not exist, except the output's: it exists before the run, with
-// old contents picked by the length of the first line. Nothing is ever
-// written outside the folder.
+// old contents picked by the length of the first line, and a last run finds
+// a configuration there. Nothing is ever written outside the folder.
 #ifndef FUZZ_WHOLE_RUN_H
 #define FUZZ_WHOLE_RUN_H
 
@@ -30,9 +30,10 @@ struct ToolShape {
 // Creates the scratch folder and starts capturing standard output.
 void whole_run_init();
 
-// Runs `tool` on the input, twice when the first run succeeds (a run starts
-// from a fresh state), and compares each run with the reference. Returns 0,
-// as a fuzz target does; a difference aborts.
+// Runs `tool` on the input, again when the first run succeeds (a run starts
+// from a fresh state), and once more over an output that holds a
+// configuration; compares each run with the reference. Returns 0, as a fuzz
+// target does; a difference aborts.
 int fuzz_whole_run(const ToolShape* tool, const std::uint8_t* data, std::size_t size);
 
 #endif
