@@ -112,6 +112,9 @@ static void check_interrupt(const wchar_t* tool)
     else if (GetConsoleOutputCP() != CP_UTF8)
         fail("while the tool runs the console's code page is not UTF-8");
 
+    // The check passes over the Ctrl-C for the rest of its run: the event
+    // may reach it only after the tool has ended (under Wine on a busy
+    // machine it does), and would then end the check itself, unreported.
     SetConsoleCtrlHandler(NULL, TRUE);
     GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
@@ -119,7 +122,6 @@ static void check_interrupt(const wchar_t* tool)
         TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, 30000);
     }
-    SetConsoleCtrlHandler(NULL, FALSE);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     CloseHandle(connected.hEvent);
