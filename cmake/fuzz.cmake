@@ -14,9 +14,13 @@ set(FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover
 target_compile_options(tools_flags INTERFACE ${FUZZ_FLAGS})
 target_link_options(tools_flags INTERFACE -fsanitize=address,undefined)
 
-add_library(fuzz_support STATIC fuzz/fuzz_support.cpp fuzz/reference_tokens.cpp fuzz/whole_run.cpp)
+# The plain references (reference_*) share no code with the tools; the
+# version they expect comes from the one place it is written.
+add_library(fuzz_support STATIC fuzz/fuzz_support.cpp fuzz/reference_tokens.cpp fuzz/reference_run.cpp
+  fuzz/whole_run.cpp)
 target_include_directories(fuzz_support PUBLIC fuzz)
 target_link_libraries(fuzz_support PUBLIC support)
+target_compile_definitions(fuzz_support PRIVATE TOOLS_VERSION="${PROJECT_VERSION}")
 
 function(add_fuzz_target name)
   add_executable(${name} fuzz/${name}.cpp)

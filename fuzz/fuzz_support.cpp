@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,13 +10,69 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/common_interface_defs.h>)
+#include <sanitizer/common_interface_defs.h>
+#define HAVE_SANITIZER_REPORT_FD 1
+#endif
+#endif
+
 static char scratch_path[4096];
 static int capture_fd = -1;
+static int stderr_capture_fd = -1;
+static int fuzzer_stderr_fd = -1;
+static int full_fd = -1;
+static bool capturing_stderr = false;
+
+// Standard error back at the fuzzer's own, so that what follows is seen.
+static void release_stderr()
+{
+    if (capturing_stderr) {
+        dup2(fuzzer_stderr_fd, STDERR_FILENO);
+        capturing_stderr = false;
+    }
+}
 
 void fuzz_fail(const char* file, int line, const char* condition)
 {
+    release_stderr();
     std::fprintf(stderr, "%s:%d: invariant broken: %s\n", file, line, condition);
     std::abort();
+}
+
+// The text with every byte outside printable ASCII as \xNN, and a LF as \n.
+static std::string escaped(const std::string& text)
+{
+    std::string out;
+    for (char byte : text) {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c >= 0x7f || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+void fuzz_check_same(const char* what, const std::string& expected, const std::string& actual)
+{
+    if (expected == actual)
+        return;
+    // From a little before the first byte that differs.
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+        ++at;
+    const std::size_t from = at > 160 ? at - 160 : 0;
+    release_stderr();
+    std::fprintf(stderr, "%s differs at byte %zu of %zu (expected %zu)\nexpected: %s\nactual:   %s\n", what, at,
+                 actual.size(), expected.size(), escaped(expected.substr(from, 480)).c_str(),
+                 escaped(actual.substr(from, 480)).c_str());
+    fuzz_fail(__FILE__, __LINE__, what);
 }
 
 // Removes everything the folder holds, the folders in it included.
@@ -86,6 +143,50 @@ std::string capture_stdout_end()
     off_t offset = 0;
     for (;;) {
         ssize_t n = pread(capture_fd, block, sizeof block, offset);
+        FUZZ_CHECK(n >= 0);
+        if (n == 0)
+            break;
+        text.append(block, static_cast<std::size_t>(n));
+        offset += n;
+    }
+    return text;
+}
+
+void capture_stderr_init()
+{
+    std::string path = std::string(scratch_dir()) + "/stderr";
+    stderr_capture_fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_APPEND, 0600);
+    fuzzer_stderr_fd = dup(STDERR_FILENO);
+    full_fd = open("/dev/full", O_WRONLY);
+    if (stderr_capture_fd < 0 || fuzzer_stderr_fd < 0 || full_fd < 0) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+#if defined(HAVE_SANITIZER_REPORT_FD)
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(fuzzer_stderr_fd)));
+#endif
+}
+
+void capture_stderr_begin(int unwritable)
+{
+    std::fflush(stderr);
+    FUZZ_CHECK(ftruncate(stderr_capture_fd, 0) == 0);
+    FUZZ_CHECK(dup2(unwritable ? full_fd : stderr_capture_fd, STDERR_FILENO) >= 0);
+    capturing_stderr = true;
+}
+
+std::string capture_stderr_end()
+{
+    std::fflush(stderr);
+    release_stderr();
+    // A write that failed while standard error was unwritable leaves the
+    // stream's error flag set.
+    std::clearerr(stderr);
+    std::string text;
+    char block[4096];
+    off_t offset = 0;
+    for (;;) {
+        ssize_t n = pread(stderr_capture_fd, block, sizeof block, offset);
         FUZZ_CHECK(n >= 0);
         if (n == 0)
             break;

@@ -1,5 +1,6 @@
 // What the fuzz targets share: the check that turns a broken invariant into a
-// finding, a private scratch folder, and the capture of standard output.
+// finding, a private scratch folder, and the capture of standard output and
+// standard error.
 //
 // A target states every invariant with FUZZ_CHECK; a failed one prints where
 // and aborts, which the fuzzer records as a crash with its input. So a
@@ -45,6 +46,20 @@ const char* scratch_dir();
 void capture_stdout_init();
 void capture_stdout_begin();
 std::string capture_stdout_end();
+
+// Points standard error at a file in the scratch folder between each
+// capture_stderr_begin and capture_stderr_end, and at the fuzzer's own
+// standard error again after it; with `unwritable` nonzero, at a device
+// where every write fails (no space left) instead, and nothing is captured.
+// A finding and the sanitizers' reports are always written to the fuzzer's,
+// even in the middle of a capture.
+void capture_stderr_init();
+void capture_stderr_begin(int unwritable = 0);
+std::string capture_stderr_end();
+
+// Aborts with both texts shown, escaped, when `actual` is not `expected`;
+// `what` names what was compared.
+void fuzz_check_same(const char* what, const std::string& expected, const std::string& actual);
 
 // The whole contents of the file at `path`, and 1; 0 when it cannot be read.
 int read_whole_file(const char* path, std::string* text);

@@ -1,7 +1,8 @@
 // Fuzzes next_token: one line of random bytes, taken apart by a run of calls
 // with a fresh limit each, every call starting where the previous one left.
 // Each call must give what the plain reference tokenizer gives: the result,
-// every byte of the token, its length and the position after it.
+// every byte of the token, its length, the position after it, and what it
+// noticed (a cut by the limit, a backslash lost before an ordinary byte).
 //
 // Input: byte 0 gives the number of limits (1 to 16, from its low four
 // bits), the bytes after it the limits (each 0 to 120), the rest the line.
@@ -42,18 +43,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint32_t limit = limits[static_cast<std::size_t>(call) % limit_count];
         std::string want;
         std::int32_t want_position = position;
-        int want_result = reference_token(line, limit, &want_position, &want);
+        ReferenceNotes want_notes;
+        int want_result = reference_token(line, limit, &want_position, &want, &want_notes);
 
         // Exactly `limit` bytes (one for a limit of 0, which must stay as it
         // is), none of them a NUL yet: a byte written past the limit shows,
         // and so does a missing terminator.
         std::vector<char> dest(limit == 0 ? 1 : limit, '\xAA');
-        std::size_t length = 12345;
-        int result = next_token_sized(dest.data(), line, limit, &position, &length);
+        TokenTaken taken = { 12345, 0 };
+        int result = next_token_noted(dest.data(), line, limit, &position, &taken);
 
         FUZZ_CHECK(result == want_result);
         FUZZ_CHECK(position == want_position);
-        FUZZ_CHECK(length == want.size());
+        FUZZ_CHECK(taken.length == want.size());
+        if (limit != 0) {
+            FUZZ_CHECK(((taken.notes & TOKEN_CUT) != 0) == want_notes.cut);
+            FUZZ_CHECK(((taken.notes & TOKEN_ODD_ESCAPE) != 0) == want_notes.odd_escape);
+        }
         if (limit == 0) {
             FUZZ_CHECK(dest[0] == '\xAA');
             continue;

@@ -31,9 +31,14 @@ for target in "${targets[@]}"; do
     corpus="$root/runs/$target"
     mkdir -p "$corpus"
     cp fuzz/corpus/"$target"/* "$corpus"/
+    # The whole runs mutate with the configuration's own words.
+    dict=()
+    case $target in
+        tolvane_fuzz | quillet_fuzz) dict=(-dict=fuzz/whole_run.dict) ;;
+    esac
     # 8 KB inputs reach lines longer than the 3999 bytes a line holds.
     "$root/$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 \
+        -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" \
         -artifact_prefix="$root/findings/$target-" "$corpus" \
         > "$root/runs/$target.log" 2>&1 &
     pids+=($!)

@@ -1,0 +1,73 @@
+// Both tools' whole runs written out plainly from their rules, for the
+// whole-run fuzz targets to hold the tools against: the status a run ends
+// with, what it prints, and every byte of the file it writes. Slow and
+// obvious on purpose: a byte at a time, no tables, no shortcuts. It shares
+// no code with the tools; it reads the configuration through the C
+// runtime's own files and splits it with reference_token.
+#ifndef FUZZ_REFERENCE_RUN_H
+#define FUZZ_REFERENCE_RUN_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum ReferenceTool { REFERENCE_TOLVANE, REFERENCE_QUILLET };
+
+// Where the arguments went: the index in argv of the configuration path, of
+// the output path and of GROUP's value, 0 for one not given; whether NODESC
+// was given (Quillet); the reader named by --for (Tolvane), in lower case,
+// or "" for the default form; and the index of the one argument left beside
+// --for when it is a help word ("?", "--help", "-h", "/?", "--version"),
+// else 0: the run then reads and writes no file.
+struct ReferenceArgs {
+    int prefs;
+    int output;
+    int groups;
+    bool nodesc;
+    std::string form;
+    int help;
+};
+
+// Reads the arguments after argv[0] by the tools' grammar: Tolvane's --for
+// first, then a lone help word, then the template. Returns the message a
+// failed parse prints, or "" when every argument was taken.
+std::string reference_parse(ReferenceTool tool, int argc, const char* const* argv, ReferenceArgs* args);
+
+// An area line of the default form, as the reference writes it.
+struct ReferenceArea {
+    std::string tag;
+    int line;          // its AREA line's physical number
+    bool pass_through; // neither a type nor a path
+};
+
+// What a whole run must end in.
+struct ReferenceRun {
+    int status;                  // 0 or 10
+    std::string standard_output; // every line it prints there
+    std::string standard_error;  // every warning
+    bool output_opened;          // the output was created or emptied
+    // The output's bytes, when opened; Tolvane's time text (the runtime's
+    // ctime of the run's time, with its LF) is left out, and goes at
+    // stamp_at. No time text: npos.
+    std::string output;
+    std::size_t stamp_at;
+    // For a run with --for, the default form's output above, where its
+    // origin line and its area lines begin, and its areas in order: the
+    // reference writes no reader's form, only what each must keep of it.
+    std::string form;
+    std::size_t origin_at;
+    std::size_t areas_at;
+    std::vector<ReferenceArea> areas;
+};
+
+// Whether the form for `reader` writes the header's three lines, and the
+// origin line: the readers that take comment lines or the origin line for
+// areas get neither.
+bool reference_form_header(const std::string& reader);
+bool reference_form_origin(const std::string& reader);
+
+// The run of `tool` on `argv` over the files as they are now, worked out
+// before the run.
+ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv);
+
+#endif
