@@ -36,6 +36,11 @@ export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all HOME="$prefix.home"
 # Debian 13's Wine 10 does not start at all when TMPDIR is set, whatever
 # folder it names; so Wine gets the system's temporary folder.
 unset TMPDIR
+# Wine 10 looks for a Wayland display in XDG_RUNTIME_DIR, and says so on
+# standard error, in the tests' output, when the variable is not set (as
+# for root in CI); an empty folder of the prefix's own keeps it quiet.
+export XDG_RUNTIME_DIR="$prefix.runtime"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 if [ ! -f "$prefix/.ready" ]; then
     mkdir -p "$(dirname "$prefix")"
