@@ -135,14 +135,14 @@ void capture_stdout_begin()
     std::fseek(stdout, 0, SEEK_SET);
 }
 
-std::string capture_stdout_end()
+// Everything a capture file holds, read from its start.
+static std::string captured_text(int fd)
 {
-    std::fflush(stdout);
     std::string text;
     char block[4096];
     off_t offset = 0;
     for (;;) {
-        ssize_t n = pread(capture_fd, block, sizeof block, offset);
+        ssize_t n = pread(fd, block, sizeof block, offset);
         FUZZ_CHECK(n >= 0);
         if (n == 0)
             break;
@@ -150,6 +150,12 @@ std::string capture_stdout_end()
         offset += n;
     }
     return text;
+}
+
+std::string capture_stdout_end()
+{
+    std::fflush(stdout);
+    return captured_text(capture_fd);
 }
 
 void capture_stderr_init()
@@ -182,18 +188,7 @@ std::string capture_stderr_end()
     // A write that failed while standard error was unwritable leaves the
     // stream's error flag set.
     std::clearerr(stderr);
-    std::string text;
-    char block[4096];
-    off_t offset = 0;
-    for (;;) {
-        ssize_t n = pread(stderr_capture_fd, block, sizeof block, offset);
-        FUZZ_CHECK(n >= 0);
-        if (n == 0)
-            break;
-        text.append(block, static_cast<std::size_t>(n));
-        offset += n;
-    }
-    return text;
+    return captured_text(stderr_capture_fd);
 }
 
 int read_whole_file(const char* path, std::string* text)
