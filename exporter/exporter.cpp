@@ -379,44 +379,20 @@ void warn_line(const ExportRun* run, std::uint32_t line, const char* text)
     const std::size_t text_length = std::strlen(text);
     static constexpr char WARNING[] = ": warning: ";
     constexpr std::size_t WARNING_LENGTH = sizeof WARNING - 1;
-    // "<tool>:<path>:" and the line's ten digits at most, ": warning: ",
-    // the text and its LF.
+    // A warning goes out whole, in one write, when the block can hold it:
+    // "<tool>:<path>:", the line's ten digits at most, ": warning: ", the
+    // text and its LF.
     const std::size_t most = command_length + path_length + 2 + 10 + WARNING_LENGTH + text_length + 1;
     if (most > sizeof diagnostics_block - diagnostics_used)
         flush_diagnostics();
-    if (most > sizeof diagnostics_block) {
-        add_diagnostic(command, command_length);
-        add_diagnostic(":", 1);
-        add_diagnostic(run->prefs_path, path_length);
-        add_diagnostic(":", 1);
-        add_diagnostic_number(line);
-        add_diagnostic(WARNING, WARNING_LENGTH);
-        add_diagnostic(text, text_length);
-        add_diagnostic("\n", 1);
-        return;
-    }
-    // Most warnings are put together in the block itself.
-    char* to = diagnostics_block + diagnostics_used;
-    std::memcpy(to, command, command_length);
-    to += command_length;
-    *to++ = ':';
-    std::memcpy(to, run->prefs_path, path_length);
-    to += path_length;
-    *to++ = ':';
-    char digits[10];
-    std::size_t count = 0;
-    do {
-        digits[sizeof digits - ++count] = static_cast<char>('0' + line % 10);
-        line /= 10;
-    } while (line != 0);
-    std::memcpy(to, digits + sizeof digits - count, count);
-    to += count;
-    std::memcpy(to, WARNING, WARNING_LENGTH);
-    to += WARNING_LENGTH;
-    std::memcpy(to, text, text_length);
-    to += text_length;
-    *to++ = '\n';
-    diagnostics_used = static_cast<std::size_t>(to - diagnostics_block);
+    add_diagnostic(command, command_length);
+    add_diagnostic(":", 1);
+    add_diagnostic(run->prefs_path, path_length);
+    add_diagnostic(":", 1);
+    add_diagnostic_number(line);
+    add_diagnostic(WARNING, WARNING_LENGTH);
+    add_diagnostic(text, text_length);
+    add_diagnostic("\n", 1);
 }
 
 void warn_overlong_now(ExportRun* run)
