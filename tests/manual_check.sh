@@ -41,7 +41,7 @@ for tool in tolvane quillet; do
 
     # The tags of DIAGNOSTICS, each placeholder (the italic word of .BI)
     # written <word>, as the Windows text and the README write it.
-    messages=$(sed -n '/^\.SH DIAGNOSTICS/,/^\.SH /{/^\.TP/{n;p}}' "$page" \
+    messages=$(sed -n '/^\.SH DIAGNOSTICS/,/^\.S[HS] /{/^\.TP/{n;p}}' "$page" \
         | sed -e 's/^\.BI\{0,1\} //' -e 's/" \([a-z]*\) "/<\1>/g' -e 's/" \([a-z]*\)$/<\1>/' -e 's/"//g' -e 's/\\-/-/g')
     [ "$(wc -l <<< "$messages")" -ge 8 ] || fail "$page: only these messages found: $messages"
     while IFS= read -r message; do

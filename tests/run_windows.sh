@@ -71,7 +71,7 @@ done
 
 # README.txt gives every message of both manual pages, and the exit statuses.
 readme=$(tr -d '\r' < "$folder/README.txt")
-messages=$(sed -n '/^\.SH DIAGNOSTICS/,/^\.SH /{/^\.TP/{n;p}}' man/tolvane.1 man/quillet.1 \
+messages=$(sed -n '/^\.SH DIAGNOSTICS/,/^\.S[HS] /{/^\.TP/{n;p}}' man/tolvane.1 man/quillet.1 \
     | sed -e 's/^\.BI\{0,1\} //' -e 's/" \([a-z]*\) "/<\1>/g' -e 's/" \([a-z]*\)$/<\1>/' -e 's/"//g' -e 's/\\-/-/g' \
     | sort -u)
 [ -n "$messages" ] || fail "no messages found in the manual pages"
