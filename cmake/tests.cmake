@@ -26,6 +26,8 @@ set(TOOLS_TEST_WRAPPER "${CMAKE_CROSSCOMPILING_EMULATOR}" CACHE STRING
 
 add_executable(unit_tests
   exporter/exporter_test.cpp
+  exporter/reader_option_test.cpp
+  support/tag_set_test.cpp
   support/command_line_test.cpp
   support/file_identity_test.cpp
   support/lists_test.cpp

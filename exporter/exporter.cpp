@@ -102,8 +102,7 @@ static void print_reason(const ExportTool* tool, const char* path, const char* r
     flush_diagnostics();
 }
 
-// The hint after a mistake in the arguments.
-static void print_usage_hint(const ExportTool* tool)
+void print_usage_hint(const ExportTool* tool)
 {
     std::fflush(stdout);
     add_diagnostic_text("Try '");

@@ -50,6 +50,7 @@ constexpr std::uint32_t KEYWORD_LIMIT = 30;
 constexpr std::uint32_t FIELD_LIMIT = 100;
 
 struct ExportTool;
+struct ReaderName;
 
 // The output's block: every byte of the output is gathered here and reaches
 // the file when the block is full and when the run ends.
@@ -83,6 +84,7 @@ struct ExportTool {
     const char* usage;              // the usage line, with its LF, that heads the --help listing
     const char* no_output_message;  // only the configuration was given
     int rereads;                    // nonzero: the run reads the configuration twice, so it must rewind
+    const ReaderName* readers;      // the readers --for names (reader_option.h), in their order
 };
 
 // The result of the steps of a run that let it go on; any other result is
@@ -155,6 +157,10 @@ extern void (*export_pass_hook)(ExportRun* run);
 // standard error; writes what the output block holds when the output is
 // open, closes the files that are open, cleans up. Returns 10.
 int fail_export(ExportRun* run, const char* what, const char* path, const char* reason);
+
+// "Try '<tool> --help' for more information." on standard error, after
+// a mistake in the arguments (standard output's message flushed first).
+void print_usage_hint(const ExportTool* tool);
 
 // The system's reason for the configuration's failed read, for fail_export.
 const char* read_failure_reason(const ExportRun* run);

@@ -153,6 +153,7 @@ static const ExportTool QUILLET = {
     "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n",
     "No output forwards file specified\n",
     0,
+    NULL,
 };
 
 int run_quillet(int argc, const char* const* argv)

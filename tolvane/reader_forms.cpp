@@ -11,108 +11,55 @@ static const char* const GOLDED_LINE_WORDS[] = { "P ", "PASSTHRU", NULL };
 
 // Where each row comes from is written in the developers' notes; a cell that
 // differs from what a reader's documentation says follows its parsing code.
+const ReaderName TOLVANE_READERS[] = {
+    { "golded", "GoldED+, the mail editor" },
+    { "msged", "msged, the mail editor" },
+    { "gossiped", "gossiped, the mail editor" },
+    { "fidogate", "FIDOGATE, the gateway to news and mail" },
+    { "enigma", "ENiGMA\xC2\xBD's import of areas (oputil)" },
+    { "squish", "Squish, the tosser" },
+    { NULL, NULL },
+};
+
 const ReaderForm READER_FORMS[] = {
-    // name, header, origin, nodes, reads_path, needs_node, line_limit, tag_limit, first_field_min,
+    // header, origin, nodes, reads_path, needs_node, line_limit, tag_limit, first_field_min,
     // marks { MSG, JAM, Squish, other, pass-through }, passthru_expected,
     // splits, line_starts, field_starts, line_words, boards, quote, stand_in
-    { "golded", true, true, false, true, false, 254, 80, 1,
+    // golded
+    { true, true, false, true, false, 254, 80, 1,
       { "", "!", "$", NULL, NULL }, true,
       ";", ";%-#@$!", "", GOLDED_LINE_WORDS, true, QUOTE_NONE, NULL },
-    { "msged", true, true, false, true, false, 1023, 99, 1,
+    // msged
+    { true, true, false, true, false, 1023, 99, 1,
       { "", NULL, "$", NULL, NULL }, true,
       ",", ";-#$", ";\"", NULL, true, QUOTE_PLAIN, NULL },
-    { "gossiped", true, false, false, true, false, 0, 99, 3,
+    // gossiped
+    { true, false, false, true, false, 0, 99, 3,
       { "", "!", "$", NULL, NULL }, true,
       "\"'", ";$!", "", NULL, false, QUOTE_NONE, NULL },
-    { "fidogate", false, true, true, true, false, 0, 99, 1,
+    // fidogate
+    { false, true, true, true, false, 0, 99, 1,
       { "", "", "", "", "#passthru" }, false,
       "", "#", "\"", NULL, false, QUOTE_ESCAPED, NULL },
-    { "enigma", false, false, true, false, true, 0, 99, 1,
+    // enigma
+    { false, false, true, false, true, 0, 99, 1,
       { "", "!", "$", "", "#passthru" }, false,
       "", "", "", NULL, false, QUOTE_NONE, "-" },
-    { "squish", true, true, true, true, false, 4094, 99, 1,
+    // squish
+    { true, true, true, true, false, 4094, 99, 1,
       { "", NULL, "$", NULL, "#passthru" }, false,
       ";", ";$#", "", NULL, false, QUOTE_NONE, NULL },
-    { NULL, false, false, false, false, false, 0, 0, 0, { NULL, NULL, NULL, NULL, NULL }, false,
+    // the end
+    { false, false, false, false, false, 0, 0, 0, { NULL, NULL, NULL, NULL, NULL }, false,
       NULL, NULL, NULL, NULL, false, QUOTE_NONE, NULL },
 };
+
+static_assert(sizeof READER_FORMS / sizeof READER_FORMS[0] == sizeof TOLVANE_READERS / sizeof TOLVANE_READERS[0],
+              "a form for each reader, row for row");
 
 // A form without node entries writes a mark, a path that may be quoted, a
 // blank and a tag: within every such reader's line.
 static_assert(1 + 2 + (FIELD_LIMIT - 1) + 1 + (FIELD_LIMIT - 1) < 254, "an editor's line fits what it reads");
-
-const ReaderForm* find_reader_form(const char* name)
-{
-    for (const ReaderForm* form = READER_FORMS; form->name != NULL; ++form) {
-        if (text_equal_nocase(form->name, name))
-            return form;
-    }
-    return NULL;
-}
-
-static int reader_option_failed()
-{
-    // The hint follows the message where both streams go to one file.
-    std::fflush(stdout);
-    std::fprintf(stderr, "Try 'tolvane --help' for more information.\n");
-    return 0;
-}
-
-static int unknown_reader(const char* name)
-{
-    std::printf("Unknown reader %s: use ", name);
-    for (const ReaderForm* form = READER_FORMS; form->name != NULL; ++form) {
-        const char* before = form == READER_FORMS ? "" : form[1].name == NULL ? " or " : ", ";
-        std::printf("%s%s", before, form->name);
-    }
-    std::printf("\n");
-    return reader_option_failed();
-}
-
-int take_reader_option(int argc, const char* const* argv, ReaderArgs* args)
-{
-    static const char OPTION[] = "--for";
-    constexpr std::size_t OPTION_LENGTH = sizeof OPTION - 1;
-    args->form = NULL;
-    args->argc = argc;
-    args->argv = argv;
-    bool given = false;
-    int kept = 0;
-    for (int i = 0; i < argc; ++i) {
-        const char* arg = argv[i];
-        const char* name = NULL;
-        if (i > 0 && std::strncmp(arg, OPTION, OPTION_LENGTH) == 0) {
-            if (arg[OPTION_LENGTH] == '\0') {
-                name = i + 1 < argc ? argv[++i] : "";
-            } else if (arg[OPTION_LENGTH] == '=') {
-                name = arg + OPTION_LENGTH + 1;
-            }
-        }
-        if (name == NULL) {
-            if (kept < READER_ARGS_MAX)
-                args->kept[kept] = arg;
-            ++kept;
-            continue;
-        }
-        if (name[0] == '\0') {
-            std::printf("No reader given after --for\n");
-            return reader_option_failed();
-        }
-        args->form = find_reader_form(name);
-        if (args->form == NULL)
-            return unknown_reader(name);
-        given = true;
-    }
-    if (!given)
-        return 1;
-    if (kept > READER_ARGS_MAX) {
-        std::printf("Too many arguments\n");
-        return reader_option_failed();
-    }
-    args->argc = kept;
-    args->argv = args->kept;
-    return 1;
-}
 
 // The bytes every reader takes for the end of a field, and a row's own.
 static bool breaks_field(unsigned char c, const char* splits)
@@ -175,9 +122,10 @@ static std::size_t line_room(const ReaderForm* form)
     return room;
 }
 
-void form_start_run(FormWriter* writer, const ReaderForm* form)
+void form_start_run(FormWriter* writer, int reader)
 {
-    writer->form = form;
+    writer->form = reader == NO_READER ? NULL : &READER_FORMS[reader];
+    writer->name = reader == NO_READER ? NULL : TOLVANE_READERS[reader].name;
     writer->pending = false;
     writer->dropped = false;
     writer->said = false;
@@ -259,7 +207,7 @@ static void drop_area(FormWriter* writer, const ExportRun* run, const char* reas
     if (reason == NULL || !writer->said)
         return;
     char text[WARNING_TEXT_SIZE];
-    std::snprintf(text, sizeof text, "%s: area %s left out: %s", writer->form->name, writer->tag, reason);
+    std::snprintf(text, sizeof text, "%s: area %s left out: %s", writer->name, writer->tag, reason);
     warn_line(run, writer->area_line, text);
 }
 
@@ -268,7 +216,7 @@ static void drop_entry(FormWriter* writer, const ExportRun* run, const char* ent
     if (!writer->said)
         return;
     char text[WARNING_TEXT_SIZE];
-    std::snprintf(text, sizeof text, "%s: entry %s of area %s left out: %s", writer->form->name, entry, writer->tag,
+    std::snprintf(text, sizeof text, "%s: entry %s of area %s left out: %s", writer->name, entry, writer->tag,
                   reason);
     warn_line(run, current_line(run), text);
 }

@@ -6,7 +6,8 @@
 //   origin line and node entries, how it takes a path with a blank and a
 //   missing path, and how long a tag it holds. The table is the whole
 //   difference between the readers: one writer reads the row;
-// - the option's parse (take_reader_option) and its messages;
+// - the names of those readers for the --for option (TOLVANE_READERS), in
+//   the table's order;
 // - the writer of a form (FormWriter): each area's line in its own buffer,
 //   the node entries completed and written in full, and one warning for each
 //   area or entry it leaves out of an area the run writes (with the GROUP
@@ -21,6 +22,7 @@
 #include <cstdint>
 
 #include "exporter.h"
+#include "reader_option.h"
 
 // The kinds of message base an area line can name, as the AREA line's type
 // and path give them.
@@ -41,7 +43,6 @@ enum QuoteRule : std::uint8_t {
 };
 
 struct ReaderForm {
-    const char* name;             // as given to --for, in lower case
     bool header;                  // writes the two comment lines and the empty line at the top
     bool origin;                  // writes the origin line ("Default origin ! <sysop>")
     bool nodes;                   // reads the node entries after the tag, so they are written, in full
@@ -63,35 +64,10 @@ struct ReaderForm {
     const char* stand_in;         // the word written for a path it does not read (reads_path false)
 };
 
-// The readers, in the order the option's message names them, ended by an
-// entry whose name is NULL.
+// The readers --for names, ended by a row whose name is NULL, and their
+// forms, row for row.
+extern const ReaderName TOLVANE_READERS[];
 extern const ReaderForm READER_FORMS[];
-
-// The reader named `name` (compared without case), or NULL.
-const ReaderForm* find_reader_form(const char* name);
-
-// The most arguments a run with --for keeps beside it (argv[0] included):
-// far more than the template takes.
-constexpr int READER_ARGS_MAX = 64;
-
-// The arguments of a run once --for is taken out: `argv` points into the
-// process arguments when the option is absent, else into `kept`.
-struct ReaderArgs {
-    const ReaderForm* form;  // the reader named, or NULL for the default form
-    int argc;
-    const char* const* argv;
-    const char* kept[READER_ARGS_MAX];
-};
-
-// Takes "--for NAME" or "--for=NAME" out of argv[1] .. argv[argc - 1],
-// wherever it stands (the last one given decides) and fills `*args` with the
-// reader and the other arguments, argv[0] first. Returns 1, or 0 after
-// printing "No reader given after --for\n" or "Unknown reader NAME: use
-// golded, msged, gossiped, fidogate, enigma or squish\n" (or "Too many
-// arguments\n" past READER_ARGS_MAX) on standard output and the usage hint on
-// standard error: the run then ends with status 10 before it opens anything.
-// `args` must not be moved while its argv is in use.
-int take_reader_option(int argc, const char* const* argv, ReaderArgs* args);
 
 // The longest line a form writes: the default form's bound.
 constexpr std::size_t FORM_LINE_SIZE = 4000;
@@ -113,6 +89,7 @@ struct NodeAddress {
 // of the area. A run holds one and starts it with form_start_run.
 struct FormWriter {
     const ReaderForm* form;
+    const char* name;         // the reader's, as its warnings give it
     bool pending;             // an area line is being built
     bool dropped;             // the pending area is left out
     bool said;                // the pending area is written if it is not left out, so warnings are said
@@ -128,7 +105,8 @@ struct FormWriter {
     char line[FORM_LINE_SIZE];
 };
 
-void form_start_run(FormWriter* writer, const ReaderForm* form);
+// Starts the writer for the reader of TOLVANE_READERS' row `reader`.
+void form_start_run(FormWriter* writer, int reader);
 
 // With the GROUP option (`groups` not NULL), reads the configuration from its
 // start for the AREA and GROUP lines alone and learns which areas the option

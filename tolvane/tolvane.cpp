@@ -236,15 +236,16 @@ static const ExportTool TOLVANE = {
     "Usage: tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>]\n",
     "No areas.bbs file specified\n",
     1,
+    TOLVANE_READERS,
 };
 
 int run_tolvane(int argc, const char* const* argv)
 {
     reset_state();
     static ReaderArgs args;
-    if (!take_reader_option(argc, argv, &args))
+    if (!take_reader_option(&TOLVANE, argc, argv, &args))
         return EXIT_STATUS_FAILURE;
-    form_start_run(&form, args.form);
+    form_start_run(&form, args.reader);
     ExportRun run;
     int status = begin_export(&run, &TOLVANE, arg_template, args.argc, args.argv);
     if (status != EXPORT_READY)
@@ -259,7 +260,7 @@ int run_tolvane(int argc, const char* const* argv)
         return status;
     // A form with GROUP learns which areas are written in a pass of its own.
     const char* groups = arg_text(arg_template[ENTRY_GROUP]);
-    if (args.form != NULL && groups != NULL) {
+    if (form.form != NULL && groups != NULL) {
         if (!form_learn_selection(&form, &run, groups))
             return fail_export(&run, "Failed to rewind", run.prefs_path, REWIND_REASON);
         status = check_pass(&run);
@@ -275,9 +276,9 @@ int run_tolvane(int argc, const char* const* argv)
         return status;
 
     std::time_t now = std::time(NULL);
-    if (args.form == NULL || args.form->header)
+    if (form.form == NULL || form.form->header)
         write_header(&run, std::ctime(&now));
-    if (args.form == NULL || args.form->origin) {
+    if (form.form == NULL || form.form->origin) {
         write_output_text(&run, "Default origin ! ");
         write_output_text(&run, sysop_name);
         write_output_text(&run, "\n");
