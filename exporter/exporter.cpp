@@ -67,13 +67,34 @@ static void add_diagnostic_text(const char* text)
     add_diagnostic(text, std::strlen(text));
 }
 
+// Whether one of the eight bytes of `word` is a control byte, below 0x20 or
+// 0x7F: a byte below n (at most 0x80) borrows into its top bit when n is
+// taken from it, and no byte at or above 0x80 counts.
+static bool has_control_byte(std::uint64_t word)
+{
+    constexpr std::uint64_t ONES = 0x0101010101010101u;
+    constexpr std::uint64_t TOPS = 0x8080808080808080u;
+    const std::uint64_t del = word ^ (0x7F * ONES);
+    return ((((word - 0x20 * ONES) & ~word) | ((del - ONES) & ~del)) & TOPS) != 0;
+}
+
 // Bytes quoted from a file or an argument: a control byte goes out as `cat
 // -v` shows it, ^ and a letter, so that no escape sequence, bell or
-// carriage return of the configuration's reaches a terminal.
+// carriage return of the configuration's reaches a terminal. The bytes are
+// looked at eight at a time up to the first word with a control byte (the
+// warnings of a large configuration cost a tenth of Quillet's instructions
+// looked at one at a time), and from there one at a time.
 static void add_diagnostic_shown(const char* bytes, std::size_t length)
 {
+    std::size_t plain = 0;
+    for (; length - plain >= 8; plain += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + plain, 8);
+        if (has_control_byte(word))
+            break;
+    }
     std::size_t from = 0;
-    for (std::size_t i = 0; i < length; ++i) {
+    for (std::size_t i = plain; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x20 && c != 0x7F)
             continue;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "test_files.h"
 
@@ -279,5 +280,49 @@ TEST(EndExport, WriteFailureAfterTheFirstBlock)
     EXPECT_GT(disk.bytes.size(), OUT_BLOCK_SIZE);
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// Every byte but NUL, at every place in and around the eight-byte words a
+// warning's text is looked at in, and in the path: the control bytes as
+// `cat -v` shows them, every other byte as it is.
+TEST(WarnLine, ControlBytesShownAsCatVShowsThem)
+{
+    auto shown = [](const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            const unsigned char b = static_cast<unsigned char>(c);
+            if (b == 0x7F)
+                out += "^?";
+            else if (b < 0x20)
+                out += std::string("^") + static_cast<char>(b + 0x40);
+            else
+                out += c;
+        }
+        return out;
+    };
+    static ExportRun run;
+    run.tool = &TEST_TOOL;
+    run.prefs_path = "dir\\p\x1b]0;x\x07\xC3\xA9.prefs";
+    std::vector<std::string> texts;
+    std::string expected;
+    for (int b = 1; b < 256; ++b) {
+        for (std::size_t at = 0; at < 18; ++at) {
+            std::string text = std::string(at, 'x') + static_cast<char>(b) + "yz" + std::string(at % 9, '\\');
+            texts.push_back(text);
+            expected += "tester:" + shown(run.prefs_path) + ":7: warning: " + shown(text) + "\n";
+        }
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (const std::string& text : texts)
+        warn_line(&run, 7, text.c_str());
+    EXPECT_EQ(10, fail_export(&run, "Failed", "x", NULL));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("Failed x\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(expected, err);
+}
 
 }  // namespace
