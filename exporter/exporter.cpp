@@ -106,6 +106,15 @@ static void add_diagnostic_shown(const char* bytes, std::size_t length)
     add_diagnostic(bytes + from, length - from);
 }
 
+static bool holds_control_byte(const char* text)
+{
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F)
+            return true;
+    }
+    return false;
+}
+
 static void add_diagnostic_shown_text(const char* text)
 {
     add_diagnostic_shown(text, std::strlen(text));
@@ -222,6 +231,7 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
     run->prefs = NULL;
     run->out = NULL;
     run->prefs_stamped = 0;
+    run->prefs_path_plain = 0;
     run->out_used = 0;
     // A run may follow another in the same process: the parse needs every
     // value at zero.
@@ -248,6 +258,7 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
 
     run->prefs_path = arg_text(args[0]);
     run->out_path = arg_text(args[1]);
+    run->prefs_path_plain = run->prefs_path != NULL && !holds_control_byte(run->prefs_path);
     if (run->prefs_path == NULL) {
         std::printf("No velmar.prefs file specified\n");
         print_usage_hint(tool);
@@ -429,7 +440,10 @@ void warn_line(const ExportRun* run, std::uint32_t line, const char* text)
         flush_diagnostics();
     add_diagnostic(command, command_length);
     add_diagnostic(":", 1);
-    add_diagnostic_shown(run->prefs_path, path_length);
+    if (run->prefs_path_plain)
+        add_diagnostic(run->prefs_path, path_length);
+    else
+        add_diagnostic_shown(run->prefs_path, path_length);
     add_diagnostic(":", 1);
     add_diagnostic_number(line);
     add_diagnostic(WARNING, WARNING_LENGTH);

@@ -73,6 +73,7 @@ struct ExportRun {
     FileStamp prefs_stamp;      // the configuration's when it was opened,
     int prefs_stamped;          // when it is a regular file (else 0)
     std::uint32_t warned_line;  // the line of the pass's last warn_current warning; 0 for none
+    int prefs_path_plain;       // the configuration's path holds no control byte: warnings copy it
     int out_errno;              // errno of the output's first failed write; 0 while none has
     LineReader lines;
     std::size_t out_used;
