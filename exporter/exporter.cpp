@@ -6,6 +6,7 @@
 
 #include "exit_status.h"
 #include "file_identity.h"
+#include "reader_option.h"
 #include "text.h"
 #include "tokens.h"
 
@@ -111,6 +112,15 @@ void print_usage_hint(const ExportTool* tool)
     flush_diagnostics();
 }
 
+// The help words' text: everything the tool takes, the readers of --for
+// each with what its form is for.
+static void print_help_text(const ExportTool* tool)
+{
+    std::printf("%s%s", tool->usage, tool->options);
+    for (const ReaderName* reader = tool->readers; reader != NULL && reader->name != NULL; ++reader)
+        std::printf("    %-10s %s\n", reader->name, reader->help);
+}
+
 // Ends a run before its output is opened, its message (if any) printed: the
 // configuration closed when it is open, the process hook undone. Returns
 // `status`.
@@ -191,7 +201,7 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
     const char* lone = lone_argument(argc, argv);
     if (lone != NULL && (std::strcmp(lone, "?") == 0 || is_help_word(lone))) {
         if (is_help_word(lone))
-            std::printf("%s", tool->usage);
+            print_help_text(tool);
         print_arg_help(args);
         return end_before_output(run, EXIT_STATUS_SUCCESS);
     }

@@ -81,7 +81,8 @@ struct ExportRun {
 struct ExportTool {
     const char* name;               // "Tolvane": the --version line is the name and TOOLS_VERSION
     const char* command;            // "tolvane": the name its messages on standard error begin with
-    const char* usage;              // the usage line, with its LF, that heads the --help listing
+    const char* usage;              // the usage lines, each with its LF, that head the --help text
+    const char* options;            // what --help says of each option, before the readers --for names
     const char* no_output_message;  // only the configuration was given
     int rereads;                    // nonzero: the run reads the configuration twice, so it must rewind
     const ReaderName* readers;      // the readers --for names (reader_option.h), in their order
@@ -100,7 +101,8 @@ constexpr std::int32_t OUTPUT_LOCK_WAIT_MS = 10000;
 // configuration and output paths, up to the open configuration:
 // - the template's values cleared and the process hook;
 // - a lone argument that asks for help: "?" prints the listing; "--help",
-//   "-h" and "/?" print the usage line, then the listing; "--version" prints
+//   "-h" and "/?" print the usage lines, the options and the readers --for
+//   names, each with its half-line, then the listing; "--version" prints
 //   the name and the version. Anywhere but alone these are arguments like
 //   any other;
 // - the parse, and the path checks ("No velmar.prefs file specified\n",

@@ -10,7 +10,7 @@ namespace {
 
 // The option as Tolvane takes it, with Tolvane's readers.
 const ExportTool TOLVANE_TOOL
-    = { "Tolvane", "tolvane", "Usage: tolvane\n", "No areas.bbs file specified\n", 1, TOLVANE_READERS };
+    = { "Tolvane", "tolvane", "Usage: tolvane\n", "", "No areas.bbs file specified\n", 1, TOLVANE_READERS };
 
 TEST(TakeReaderOption, AnywhereInTheArgumentsInAnyCase)
 {

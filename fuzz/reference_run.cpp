@@ -661,8 +661,28 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
         if (word == "--version")
             return ends(0, std::string(tolvane ? "Tolvane" : "Quillet") + " " TOOLS_VERSION "\n", "");
         if (tolvane)
-            return ends(0, "Usage: tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>]\n" + listing, "");
-        return ends(0, "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n" + listing, "");
+            return ends(0,
+                        "Usage: tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>]\n"
+                        "       tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>] --for <name>\n"
+                        "\n"
+                        "  GROUP <letters>  write only the areas whose group letter is one of these\n"
+                        "  --for <name>     write the form of areas.bbs that one reader reads right,\n"
+                        "                   in place of the default form (also --for=<name>):\n"
+                        "    golded     GoldED+, the mail editor\n"
+                        "    msged      msged, the mail editor\n"
+                        "    gossiped   gossiped, the mail editor\n"
+                        "    fidogate   FIDOGATE, the gateway to news and mail\n"
+                        "    enigma     ENiGMA's import of areas (oputil)\n"
+                        "    squish     Squish, the tosser\n"
+                            + listing,
+                        "");
+        return ends(0,
+                    "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n"
+                    "\n"
+                    "  GROUP <letters>  write only the areas whose group letter is one of these\n"
+                    "  NODESC           leave the descriptions out: every line is the tag alone\n"
+                        + listing,
+                    "");
     }
 
     if (!message.empty())

@@ -151,6 +151,9 @@ static const ExportTool QUILLET = {
     "Quillet",
     "quillet",
     "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n",
+    "\n"
+    "  GROUP <letters>  write only the areas whose group letter is one of these\n"
+    "  NODESC           leave the descriptions out: every line is the tag alone\n",
     "No output forwards file specified\n",
     0,
     NULL,

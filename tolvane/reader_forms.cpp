@@ -24,7 +24,7 @@ const ReaderName TOLVANE_READERS[] = {
     { "msged", "msged, the mail editor" },
     { "gossiped", "gossiped, the mail editor" },
     { "fidogate", "FIDOGATE, the gateway to news and mail" },
-    { "enigma", "ENiGMA\xC2\xBD's import of areas (oputil)" },
+    { "enigma", "ENiGMA's import of areas (oputil)" },
     { "squish", "Squish, the tosser" },
     { "scfg", "Synchronet's SCFG, its import of areas into sub-boards" },
     { NULL, NULL },

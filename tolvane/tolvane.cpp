@@ -233,7 +233,12 @@ static void reset_state()
 static const ExportTool TOLVANE = {
     "Tolvane",
     "tolvane",
-    "Usage: tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>]\n",
+    "Usage: tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>]\n"
+    "       tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>] --for <name>\n",
+    "\n"
+    "  GROUP <letters>  write only the areas whose group letter is one of these\n"
+    "  --for <name>     write the form of areas.bbs that one reader reads right,\n"
+    "                   in place of the default form (also --for=<name>):\n",
     "No areas.bbs file specified\n",
     1,
     TOLVANE_READERS,
