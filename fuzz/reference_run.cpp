@@ -674,6 +674,7 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
                         "    fidogate   FIDOGATE, the gateway to news and mail\n"
                         "    enigma     ENiGMA's import of areas (oputil)\n"
                         "    squish     Squish, the tosser\n"
+                        "    scfg       Synchronet's SCFG, its import of areas into sub-boards\n"
                             + listing,
                         "");
         return ends(0,
