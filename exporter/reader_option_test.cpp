@@ -34,7 +34,7 @@ TEST(TakeReaderOption, AnywhereInTheArgumentsInAnyCase)
           0,
           NULL,
           { NULL },
-          "Unknown reader GROUP: use golded, msged, gossiped, fidogate, enigma or squish\n",
+          "Unknown reader GROUP: use golded, msged, gossiped, fidogate, enigma, squish or scfg\n",
           HINT },
         { { "a", "b", "--for", NULL }, 0, NULL, { NULL }, "No reader given after --for\n", HINT },
         { { "a", "b", "--for=", NULL }, 0, NULL, { NULL }, "No reader given after --for\n", HINT },
@@ -43,7 +43,7 @@ TEST(TakeReaderOption, AnywhereInTheArgumentsInAnyCase)
           0,
           NULL,
           { NULL },
-          "Unknown reader timed: use golded, msged, gossiped, fidogate, enigma or squish\n",
+          "Unknown reader timed: use golded, msged, gossiped, fidogate, enigma, squish or scfg\n",
           HINT },
         // Only the word itself is the option.
         { { "--FOR", "golded", "--forx", NULL }, 1, NULL, { "--FOR", "golded", "--forx", NULL }, "", "" },

@@ -60,7 +60,7 @@ static bool is_help_word(const std::string& word)
 }
 
 // The readers --for names, as the option's message lists them.
-static const char* const READERS[] = { "golded", "msged", "gossiped", "fidogate", "enigma", "squish", NULL };
+static const char* const READERS[] = { "golded", "msged", "gossiped", "fidogate", "enigma", "squish", "scfg", NULL };
 
 // Takes Tolvane's "--for NAME" and "--for=NAME" out of the arguments,
 // wherever they stand, the last one deciding: the indices in argv of the
@@ -92,7 +92,7 @@ static std::string take_reader(int argc, const char* const* argv, std::vector<in
             }
         }
         if (!known)
-            return "Unknown reader " + name + ": use golded, msged, gossiped, fidogate, enigma or squish\n";
+            return "Unknown reader " + name + ": use golded, msged, gossiped, fidogate, enigma, squish or scfg\n";
     }
     return "";
 }
@@ -146,7 +146,7 @@ bool reference_form_header(const std::string& reader)
 
 bool reference_form_origin(const std::string& reader)
 {
-    return reader != "gossiped" && reader != "enigma";
+    return reader != "gossiped" && reader != "enigma" && reader != "scfg";
 }
 
 std::size_t reference_form_line_limit(const std::string& reader)
@@ -745,6 +745,7 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
                         "    fidogate   FIDOGATE, the gateway to news and mail\n"
                         "    enigma     ENiGMA's import of areas (oputil)\n"
                         "    squish     Squish, the tosser\n"
+                        "    scfg       Synchronet's SCFG, its import of areas into sub-boards\n"
                             + listing,
                         "");
         return ends(0,

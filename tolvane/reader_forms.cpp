@@ -9,6 +9,14 @@
 // such words.
 static const char* const GOLDED_LINE_WORDS[] = { "P ", "PASSTHRU", NULL };
 
+// The internal code of a sub-board that the BBS's configuration program
+// makes of the tag, and the sub-board's short name.
+static const CodeRule SCFG_CODE = { 16, "*?.\\/|<>:\";,%", 25 };
+
+// What that program reads of a line, and the longest tag it keeps as one.
+constexpr std::size_t SCFG_LINE_LIMIT = 255;
+constexpr std::uint8_t SCFG_TAG_LIMIT = 60;
+
 // Where each row comes from is written in the developers' notes; a cell that
 // differs from what a reader's documentation says follows its parsing code.
 const ReaderName TOLVANE_READERS[] = {
@@ -18,40 +26,53 @@ const ReaderName TOLVANE_READERS[] = {
     { "fidogate", "FIDOGATE, the gateway to news and mail" },
     { "enigma", "ENiGMA's import of areas (oputil)" },
     { "squish", "Squish, the tosser" },
+    { "scfg", "Synchronet's SCFG, its import of areas into sub-boards" },
     { NULL, NULL },
 };
 
 const ReaderForm READER_FORMS[] = {
     // header, origin, nodes, reads_path, needs_node, line_limit, tag_limit, first_field_min,
     // marks { MSG, JAM, Squish, other, pass-through }, passthru_expected,
-    // splits, line_starts, field_starts, line_words, boards, quote, stand_in, shorthand, origin_stop
+    // splits, line_starts, field_starts, line_words, boards, quote, stand_in, shorthand, origin_stop,
+    // alnum_lines, unique_tags, code
     // golded
     { true, true, false, true, false, 254, 80, 1,
       { "", "!", "$", NULL, NULL }, true,
-      ";", ";%-#@$!", "", GOLDED_LINE_WORDS, true, QUOTE_NONE, NULL, false, "(areas)" },
+      ";", ";%-#@$!", "", GOLDED_LINE_WORDS, true, QUOTE_NONE, NULL, false, "(areas)",
+      false, false, NULL },
     // msged
     { true, true, false, true, false, 1023, 99, 1,
       { "", "!", "$", NULL, NULL }, true,
-      ",", ";-#$!", ";\"", NULL, true, QUOTE_PLAIN, NULL, false, NULL },
+      ",", ";-#$!", ";\"", NULL, true, QUOTE_PLAIN, NULL, false, NULL,
+      false, false, NULL },
     // gossiped
     { true, false, false, true, false, 0, 99, 3,
       { "", "!", "$", NULL, NULL }, true,
-      "\"'", ";$!", "", NULL, false, QUOTE_NONE, NULL, false, NULL },
+      "\"'", ";$!", "", NULL, false, QUOTE_NONE, NULL, false, NULL,
+      false, false, NULL },
     // fidogate
     { false, true, true, true, false, 32767, 99, 1,
       { "", "", "", "", "#passthru" }, false,
-      "", "#", "\"", NULL, false, QUOTE_ESCAPED, NULL, true, NULL },
+      "", "#", "\"", NULL, false, QUOTE_ESCAPED, NULL, true, NULL,
+      false, false, NULL },
     // enigma
     { false, false, true, false, true, 32767, 99, 1,
       { "", "!", "$", "", "#passthru" }, false,
-      "", "", "", NULL, false, QUOTE_NONE, "-", false, NULL },
+      "", "", "", NULL, false, QUOTE_NONE, "-", false, NULL,
+      false, false, NULL },
     // squish
     { true, true, true, true, false, 4094, 99, 1,
       { "", NULL, "$", NULL, "#passthru" }, false,
-      ";", ";$#", "", NULL, false, QUOTE_NONE, NULL, true, NULL },
+      ";", ";$#", "", NULL, false, QUOTE_NONE, NULL, true, NULL,
+      false, false, NULL },
+    // scfg
+    { true, false, false, false, false, SCFG_LINE_LIMIT, SCFG_TAG_LIMIT, 1,
+      { "MSG:", "JAM:", "Squish:", "other:", "passthru" }, false,
+      "\xFF", "", "", NULL, false, QUOTE_NONE, "nopath", false, NULL,
+      true, true, &SCFG_CODE },
     // the end
     { false, false, false, false, false, 0, 0, 0, { NULL, NULL, NULL, NULL, NULL }, false,
-      NULL, NULL, NULL, NULL, false, QUOTE_NONE, NULL, false, NULL },
+      NULL, NULL, NULL, NULL, false, QUOTE_NONE, NULL, false, NULL, false, false, NULL },
 };
 
 static_assert(sizeof READER_FORMS / sizeof READER_FORMS[0] == sizeof TOLVANE_READERS / sizeof TOLVANE_READERS[0],
@@ -61,6 +82,12 @@ static_assert(sizeof READER_FORMS / sizeof READER_FORMS[0] == sizeof TOLVANE_REA
 // it, a path that may be quoted, a blank and a tag: within every such
 // reader's line.
 static_assert(1 + 2 + 2 + (FIELD_LIMIT - 1) + 1 + (FIELD_LIMIT - 1) < 254, "an editor's line fits what it reads");
+
+// The longest line of the scfg form: its longest mark, a path, a blank and a
+// tag (the stand-in and the pass-through mark are shorter than a mark and a
+// path), read whole.
+static_assert(sizeof "Squish:" - 1 + (FIELD_LIMIT - 1) + 1 + SCFG_TAG_LIMIT <= SCFG_LINE_LIMIT,
+              "an scfg line fits what it reads");
 
 // The bytes every reader takes for the end of a field, and a row's own.
 static bool breaks_field(unsigned char c, const char* splits)
@@ -86,6 +113,36 @@ static bool opens_with(const char* text, const char* set)
 static bool is_digit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+static bool is_ascii_alnum(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Why the reader passes over an area of `tag` for its internal code or its
+// short name (CodeRule), or NULL when it makes both.
+static const char* code_fault(const CodeRule* rule, const char* tag, std::size_t tag_length)
+{
+    std::size_t kept = 0;
+    bool letters = false;
+    for (std::size_t i = 0; i < tag_length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(tag[i]);
+        if (c <= ' ' || c >= 0x80 || std::strchr(rule->drops, c) != NULL)
+            continue;
+        ++kept;
+        letters = letters || is_ascii_alnum(c);
+    }
+    if (kept == 0 || (kept > rule->limit && !letters))
+        return "it makes no internal code of the tag";
+    // The tag holds no byte the reader takes for white space (the form has
+    // left those out), so only the blanks read for '_' can make the short
+    // name empty.
+    for (std::size_t i = 0; i < tag_length && i < rule->name_limit; ++i) {
+        if (tag[i] != '_')
+            return NULL;
+    }
+    return "it makes no short name of the tag";
 }
 
 // A board number as the runtime's integer reading takes one: a sign, then
@@ -133,6 +190,9 @@ void form_start_run(FormWriter* writer, int reader)
     writer->areas = 0;
     writer->origin_open = writer->form != NULL && writer->form->origin;
     writer->learned = 0;
+    writer->full_said = false;
+    if (writer->form != NULL && writer->form->unique_tags)
+        tag_set_clear(&writer->written);
     writer->length = 0;
     writer->line[0] = '\0';
 }
@@ -323,6 +383,10 @@ static bool put_first_field(FormWriter* writer, const ExportRun* run, BaseKind k
 static bool put_tag(FormWriter* writer, const ExportRun* run, const char* tag, std::size_t tag_length)
 {
     const ReaderForm* form = writer->form;
+    if (form->alnum_lines && !is_ascii_alnum(static_cast<unsigned char>(writer->line[0]))) {
+        drop_area(writer, run, "it passes over a line that opens with no ASCII letter or digit");
+        return false;
+    }
     put(writer, " ", 1);
     if (form->line_words != NULL) {
         for (const char* const* word = form->line_words; *word != NULL; ++word) {
@@ -379,6 +443,13 @@ void form_start_area(FormWriter* writer, const ExportRun* run, int may_be_writte
     if (has_break(tag, form->splits) || opens_with(tag, form->field_starts)) {
         drop_area(writer, run, "it would split or misread the tag");
         return;
+    }
+    if (form->code != NULL) {
+        const char* fault = code_fault(form->code, tag, tag_length);
+        if (fault != NULL) {
+            drop_area(writer, run, fault);
+            return;
+        }
     }
 
     if (!put_first_field(writer, run, kind, mark, path, false) || !put_tag(writer, run, tag, tag_length))
@@ -473,6 +544,30 @@ void form_add_entry(FormWriter* writer, const ExportRun* run, const char* entry)
     ++writer->entries;
 }
 
+// Leaves the pending area out when its tag, without ASCII case, is one
+// written before, and keeps it among those written otherwise. Past the set's
+// room a tag is not kept, and that is said once.
+static void keep_tag_unique(FormWriter* writer, const ExportRun* run)
+{
+    switch (tag_set_add(&writer->written, tag_hash_ascii_nocase(writer->tag, std::strlen(writer->tag)))) {
+    case TAG_SEEN:
+        drop_area(writer, run, "it would overwrite the area of the same tag, in any letter case, written before");
+        break;
+    case TAG_FULL:
+        if (!writer->full_said) {
+            writer->full_said = true;
+            char text[WARNING_TEXT_SIZE];
+            std::snprintf(text, sizeof text,
+                          "%s: the areas from here on are not checked for a tag written before: %u tags are kept",
+                          writer->name, static_cast<unsigned>(TAG_SET_ROOM));
+            warn_line(run, writer->area_line, text);
+        }
+        break;
+    case TAG_ADDED:
+        break;
+    }
+}
+
 void form_end_area(FormWriter* writer, ExportRun* run, int written)
 {
     if (!writer->pending)
@@ -482,6 +577,8 @@ void form_end_area(FormWriter* writer, ExportRun* run, int written)
         return;
     if (!writer->dropped && writer->form->needs_node && writer->entries == 0)
         drop_area(writer, run, "it takes no area without a node entry");
+    if (!writer->dropped && writer->form->unique_tags)
+        keep_tag_unique(writer, run);
     if (writer->dropped)
         return;
     // The first area line ends the reader's search for the origin only

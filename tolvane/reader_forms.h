@@ -5,18 +5,20 @@
 //   mark for each kind of message base, whether it reads the header, the
 //   origin line and node entries (and whether it reads an entry against the
 //   one before), how it takes a path with a blank and a missing path, how
-//   long a tag it holds, and how its search for the origin line ends. The
-//   table is the whole difference between the readers: one writer reads the
-//   row;
+//   long a tag it holds, how its search for the origin line ends, which line
+//   starts it passes over, the internal code it must be able to make of a
+//   tag, and whether a later area of a tag overwrites the earlier. The table
+//   is the whole difference between the readers: one writer reads the row;
 // - the names of those readers for the --for option (TOLVANE_READERS), in
 //   the table's order;
 // - the writer of a form (FormWriter): each area's line in its own buffer,
 //   the node entries completed (and written in full, or each after the
 //   first in the shortest spelling a reader that reads shorthand reads back
 //   the same), no line that the look before writing takes for a
-//   configuration's AREA line, and one warning for each area or entry it
-//   leaves out of an area the run writes (with the GROUP option it learns
-//   which those are in a pass of its own).
+//   configuration's AREA line, one warning for each area or entry it leaves
+//   out of an area the run writes (with the GROUP option it learns which
+//   those are in a pass of its own), and the set of the tags it has written,
+//   for a reader that takes a second area of a tag for the first.
 //
 // The default form is not written here, and a run without the option never
 // calls into the writer.
@@ -28,6 +30,7 @@
 
 #include "exporter.h"
 #include "reader_option.h"
+#include "tag_set.h"
 
 // The kinds of message base an area line can name, as the AREA line's type
 // and path give them.
@@ -45,6 +48,19 @@ enum QuoteRule : std::uint8_t {
     QUOTE_NONE,     // it does not: a path with a blank cannot be written
     QUOTE_PLAIN,    // up to the next double quote, no escape: a path cannot hold one
     QUOTE_ESCAPED,  // \" stands for a double quote inside: a path cannot end in a backslash
+};
+
+// The internal code a reader makes of a tag, without which it takes no
+// area: the tag in upper case without the bytes up to the blank, those from
+// 0x80 and `drops`; when more than `limit` bytes are left, only the ASCII
+// letters and digits among them; then `limit` bytes. An area whose code is
+// empty is passed over, and so is one whose short name is: the first
+// `name_limit` bytes of the tag, each '_' read as a blank, trailing blanks
+// cut.
+struct CodeRule {
+    std::uint8_t limit;
+    const char* drops;
+    std::uint8_t name_limit;
 };
 
 struct ReaderForm {
@@ -73,6 +89,10 @@ struct ReaderForm {
                                   // until one without: this one-word line, which it reads as no area,
                                   // goes before a first area line with such a '!'. NULL: it takes
                                   // one origin line
+    bool alnum_lines;             // it passes over a line whose first byte is no ASCII letter or digit
+    bool unique_tags;             // a later area of a tag written before, compared without ASCII case,
+                                  // overwrites that one: left out
+    const CodeRule* code;         // the internal code it makes of a tag; NULL: none
 };
 
 // The readers --for names, ended by a row whose name is NULL, and their
@@ -116,6 +136,8 @@ struct FormWriter {
     std::uint32_t areas;      // AREA lines with a tag so far
     std::uint32_t learned;    // areas whose selection is in `selected`; 0 when it was not learned
     std::uint8_t selected[LEARNED_AREAS_MAX / 8];
+    bool full_said;           // the warning that the set of written tags is full
+    TagSet written;           // the tags written, for a form whose reader keeps them unique
     std::size_t length;
     char line[FORM_LINE_SIZE];
 };
@@ -149,8 +171,9 @@ void form_add_entry(FormWriter* writer, const ExportRun* run, const char* entry)
 // Ends the pending area: when `written` is nonzero (the run's filters let it
 // through) its line goes to the output unless the form leaves it out (for a
 // form that needs a node entry, an area with none is left out here, and
-// said), after the row's origin_stop line where the reader would take it
-// for the origin. No pending area: nothing.
+// said; so is, for a form that keeps tags unique, an area whose tag it has
+// written before), after the row's origin_stop line where the reader would
+// take it for the origin. No pending area: nothing.
 void form_end_area(FormWriter* writer, ExportRun* run, int written);
 
 // Reads a FidoNet address in the shorthand of node lists ("2:5020/1",

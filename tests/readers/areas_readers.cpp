@@ -546,6 +546,112 @@ ReadFile read_squish(const std::string& text)
     return file;
 }
 
+// The white space of the BBS's own parsing: blank, CR, LF, tab, FF, VT and
+// the code page's no-break space, 0xFF.
+bool scfg_space(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\v'
+           || static_cast<unsigned char>(c) == 0xFF;
+}
+
+bool ascii_alnum(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool equal_nocase(const std::string& a, const std::string& b)
+{
+    return upper(a) == upper(b);
+}
+
+// The sub-board's internal code made of a tag: upper case, without the bytes
+// up to the blank, from 0x80, '*', '?', '.' and those no file name may hold;
+// past 16 bytes only the letters and digits; then 16 bytes.
+std::string scfg_code(const std::string& tag)
+{
+    std::string code;
+    for (char c : tag) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u > ' ' && u < 0x80 && std::strchr("*?.\\/|<>:\";,%", c) == NULL)
+            code += static_cast<char>(std::toupper(u));
+    }
+    if (code.size() > 16) {
+        std::string kept;
+        for (char c : code) {
+            if (ascii_alnum(c))
+                kept += c;
+        }
+        code = kept;
+    }
+    return code.substr(0, 16);
+}
+
+// The configuration program's import of a generic areas.bbs into the
+// sub-boards of one group: each 255-byte read a line, trailing white space
+// cut; a line whose first byte after white space is no ASCII letter or digit
+// passed over; the first field skipped unread, the tag up to a blank or tab.
+// A tag over 60 bytes names a newsgroup, and the sub-board has no echo tag
+// (odd). A sub-board needs an internal code and a short name (25 bytes of
+// the tag, '_' as a blank, trailing blanks cut). A tag equal to an earlier
+// sub-board's without ASCII case overwrites it, the later tag kept.
+ReadFile read_scfg(const std::string& text)
+{
+    ReadFile file = { true, false, "", {} };
+    std::vector<std::string> newsgroups;
+    for (std::string str : chunks(text, 256)) {
+        while (!str.empty() && scfg_space(str.back()))
+            str.pop_back();
+        if (str.empty())
+            continue;
+        std::size_t p = 0;
+        while (p < str.size() && scfg_space(str[p]))
+            ++p;
+        if (p == str.size() || !ascii_alnum(str[p]))
+            continue;
+        while (p < str.size() && !scfg_space(str[p]))
+            ++p;
+        while (p < str.size() && scfg_space(str[p]))
+            ++p;
+        std::size_t end = str.find_first_of(" \t", p);
+        std::string tag = str.substr(p, end == std::string::npos ? std::string::npos : end - p);
+        std::string name = tag.substr(0, 60);
+        for (char& c : name) {
+            if (c == '_')
+                c = ' ';
+        }
+        name = name.substr(0, 25);
+        while (!name.empty() && scfg_space(name.back()))
+            name.pop_back();
+        if (scfg_code(tag.substr(0, 127)).empty() || name.empty())
+            continue;
+        ReadArea area = { "", "", '-', {}, false };
+        std::string newsgroup;
+        if (tag.size() > 60) {
+            newsgroup = tag;
+            area.odd = true;
+        } else {
+            area.tag = tag;
+        }
+        std::size_t j = 0;
+        for (; j < file.areas.size(); ++j) {
+            if (!newsgroups[j].empty() || !newsgroup.empty()) {
+                if (equal_nocase(newsgroups[j], newsgroup))
+                    break;
+            } else if (equal_nocase(file.areas[j].tag, area.tag)) {
+                break;
+            }
+        }
+        if (j == file.areas.size()) {
+            file.areas.push_back(area);
+            newsgroups.push_back(newsgroup);
+        } else {
+            file.areas[j] = area;
+            newsgroups[j] = newsgroup;
+        }
+    }
+    return file;
+}
+
 }  // namespace
 
 ReadFile read_areas_bbs(const std::string& reader, const std::string& text)
@@ -560,5 +666,7 @@ ReadFile read_areas_bbs(const std::string& reader, const std::string& text)
         return read_fidogate(text);
     if (reader == "enigma")
         return read_enigma(text);
+    if (reader == "scfg")
+        return read_scfg(text);
     return read_squish(text);
 }

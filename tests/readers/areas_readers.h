@@ -1,4 +1,4 @@
-// Plain models of six programs that read an areas.bbs file, each written
+// Plain models of seven programs that read an areas.bbs file, each written
 // from that program's own rules for reading the file (how much of a line it
 // takes, what it passes over, how it splits fields and marks a base, how it
 // reads node entries), for the tests alone. They share no code with Tolvane,
@@ -16,7 +16,8 @@ struct ReadArea {
     char base;                       // 'M' *.MSG, 'J' JAM, 'S' Squish, 'B' a board, 'P' pass-through,
                                      // '-' where the reader reads no base type
     std::vector<std::string> nodes;  // each "zone:net/node" or "zone:net/node.point"
-    bool odd;                        // something on the line the reader takes for more than an entry
+    bool odd;                        // something on the line the reader takes for more than an entry,
+                                     // or (scfg) a tag it keeps as no echo tag
 };
 
 struct ReadFile {

@@ -17,7 +17,8 @@
 
 namespace {
 
-const char* const READERS[] = { "golded", "msged", "gossiped", "fidogate", "enigma", "squish" };
+const char* const READERS[] = { "golded", "msged", "gossiped", "fidogate", "enigma", "squish", "scfg" };
+constexpr int READER_COUNT = sizeof READERS / sizeof READERS[0];
 
 bool reads_nodes(const std::string& reader)
 {
@@ -132,8 +133,40 @@ std::string config_field(const std::string& field)
     return out + "\"";
 }
 
-// A configuration of areas that every reader trips over somewhere.
-std::string generate(std::uint32_t seed, std::vector<ConfArea>* areas)
+// A tag the BBS's import trips over, different for each `n`: no internal
+// code, no short name, at its tag limit, white space it splits at, a tag
+// written before in another letter case.
+std::string scfg_tag(std::uint32_t kind, int i)
+{
+    const std::string n = std::to_string(i);
+    std::string dup = "dup.area";
+    for (std::size_t k = 0; k < dup.size(); ++k) {
+        if ((i >> k) & 1)
+            dup[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(dup[k])));
+    }
+    const std::string dots(static_cast<std::size_t>(i), '.');
+    const std::string tags[] = {
+        std::string(17, '-') + dots,  // no internal code
+        std::string(16, '-') + dots,
+        std::string(static_cast<std::size_t>(i) + 1, '_'),  // no short name
+        std::string(25, '_') + "A" + n,                     // none either
+        std::string(24, '_') + "A" + n,
+        std::string(static_cast<std::size_t>(i) + 1, '\xC4'),  // no internal code
+        "\xC4X" + n,
+        "*?." + n + std::string(60 - 3 - n.size(), 'X'),
+        "M" + n + std::string(61 - 1 - n.size(), 'X'),
+        std::string("A\xFF") + "B" + n,
+        "A\fB" + n,
+        "A\vB" + n,
+        "\\/|<>:\";,%" + n,
+        dup,
+    };
+    return tags[kind % (sizeof tags / sizeof tags[0])];
+}
+
+// A configuration of areas that every reader trips over somewhere, with
+// more for the BBS's import when `scfg`.
+std::string generate(std::uint32_t seed, std::vector<ConfArea>* areas, bool scfg)
 {
     std::uint32_t state = seed;
     auto pick = [&](std::uint32_t n) { return next_random(&state) % n; };
@@ -156,6 +189,10 @@ std::string generate(std::uint32_t seed, std::vector<ConfArea>* areas)
         case 7: a.tag = "L" + n + std::string((pick(3) == 0 ? 80 : pick(2) ? 81 : 99) - 1 - n.size(), 'X'); break;
         default: a.tag = "ECHO." + n; break;
         }
+        if (scfg && pick(2) == 0) {
+            a.tag = scfg_tag(pick(17), i);
+            a.is_template = false;
+        }
         const std::string paths[] = {
             "C:\\FIDO\\E" + n, "/var/fido/e" + n, "C:\\FIDO\\LOCAL CHAT" + n, "1area" + n, "0dir" + n,
             "+5x" + n, ";x" + n, "%x" + n, "-x" + n, "#x" + n, "@x" + n, "$x" + n, "!x" + n, "\"x" + n,
@@ -167,6 +204,8 @@ std::string generate(std::uint32_t seed, std::vector<ConfArea>* areas)
             "AREA", "Area", "  AREA", "\\AREA", "AREA X" + n, "\"AREA\"", "/var/fido/a!b" + n,
         };
         a.path = paths[pick(sizeof paths / sizeof paths[0])];
+        if (scfg && pick(8) == 0)
+            a.path = "x\xFFy" + n;
         a.type = types[pick(10)];
         // Now and then the first area is one whose line holds a '!' past
         // its first byte, which a reader may take for a second origin line.
@@ -271,8 +310,24 @@ char expected_base(const ConfArea& a)
     return 'O';
 }
 
-// The warnings of one run, by area tag: the lines of the area's own, and
-// how many entries of it were left out.
+// A tag as standard error shows it: each control byte as cat -v shows it.
+std::string shown(const std::string& tag)
+{
+    std::string text;
+    for (char c : tag) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            text += '^';
+            text += static_cast<char>(byte == 0x7F ? '?' : byte + 0x40);
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+// The warnings of one run, by area tag as shown: the lines of the area's
+// own, and how many entries of it were left out.
 struct Warnings {
     std::map<std::string, std::vector<std::uint32_t>> area_lines;
     std::map<std::string, std::vector<std::uint32_t>> entry_lines;
@@ -360,6 +415,9 @@ void check_run(const std::string& reader, const std::vector<ConfArea>& areas, co
         char base = expected_base(a);
         if (reader == "enigma") {
             EXPECT_EQ('-', r.base);
+        } else if (reader == "scfg") {
+            EXPECT_EQ('-', r.base);
+            EXPECT_EQ("", r.path);
         } else if (reader == "fidogate") {
             EXPECT_EQ(base == 'P' ? 'P' : '-', r.base);
             if (base != 'P') {
@@ -391,7 +449,7 @@ void check_run(const std::string& reader, const std::vector<ConfArea>& areas, co
         if ((a.point_list || (a.long_list && reader != "squish")) && a.full[0] != "") {
             EXPECT_EQ(a.full.size(), r.nodes.size()) << "entries left out that the reader's line holds";
         }
-        auto warned = w.entry_lines.find(a.tag);
+        auto warned = w.entry_lines.find(shown(a.tag));
         std::vector<std::uint32_t> none;
         EXPECT_EQ(missing_lines, warned == w.entry_lines.end() ? none : warned->second);
     }
@@ -403,7 +461,7 @@ void check_run(const std::string& reader, const std::vector<ConfArea>& areas, co
         if (read[entry.first])
             continue;
         SCOPED_TRACE("area " + a.tag + " not read: " + a.area_text);
-        auto warned = w.area_lines.find(a.tag);
+        auto warned = w.area_lines.find(shown(a.tag));
         if (is_editor(reader) && a.passthru) {
             EXPECT_TRUE(warned == w.area_lines.end());
             continue;
@@ -417,13 +475,13 @@ TEST(ReaderForms, EachReaderReadsItsFormRight)
 {
     std::string prefs = scratch_path("velmar.prefs");
     std::string out = scratch_path("areas.bbs");
-    int read_areas[6] = {};
-    std::string read_bases[6];
+    int read_areas[READER_COUNT] = {};
+    std::string read_bases[READER_COUNT];
     for (std::uint32_t seed = 1; seed <= 30; ++seed) {
-        std::vector<ConfArea> areas;
-        std::string text = generate(seed, &areas);
-        write_bytes(prefs, text.data(), text.size());
-        for (int r = 0; r < 6; ++r) {
+        for (int r = 0; r < READER_COUNT; ++r) {
+            std::vector<ConfArea> areas;
+            std::string text = generate(seed, &areas, std::string(READERS[r]) == "scfg");
+            write_bytes(prefs, text.data(), text.size());
             for (const char* groups : { static_cast<const char*>(NULL), "A" }) {
                 std::string reader = READERS[r];
                 SCOPED_TRACE("seed " + std::to_string(seed) + ", --for " + reader + (groups ? ", GROUP A" : ""));
@@ -449,12 +507,81 @@ TEST(ReaderForms, EachReaderReadsItsFormRight)
     }
     // Each reader was given areas it reads, not only ones it is spared, and
     // read every kind of base it has.
-    const char* const BASES[6] = { "MJS", "MJS", "MJS", "-P", "-", "MSP" };
-    for (int r = 0; r < 6; ++r) {
+    const char* const BASES[READER_COUNT] = { "MJS", "MJS", "MJS", "-P", "-", "MSP", "-" };
+    for (int r = 0; r < READER_COUNT; ++r) {
         EXPECT_GT(read_areas[r], 100) << READERS[r];
         for (const char* base = BASES[r]; *base != '\0'; ++base)
             EXPECT_NE(std::string::npos, read_bases[r].find(*base)) << READERS[r] << " read no base " << *base;
     }
+}
+
+// The BBS's import, run on the default form, gets the faults it is known
+// for; on the scfg form of the same configuration it gets every area right.
+TEST(ReaderForms, ScfgMisreadsTheDefaultForm)
+{
+    std::string prefs = scratch_path("velmar.prefs");
+    std::string out = scratch_path("areas.bbs");
+    std::string entries;
+    for (int k = 1000; k < 1040; ++k)
+        entries += " 2:5020/" + std::to_string(k);
+    const std::string t61 = "T61." + std::string(57, 'X');
+    const std::string lines[] = {
+        "SYSOP \"Mira Velmar\"",
+        "AREA NET.MSG 2:5020/1 MSG /var/fido/msg/net",
+        "AREA LOCAL 2:5020/1 JAM /var/fido/jam/local",
+        "AREA PASS.THRU 2:5020/1",
+        "AREA NET.FILES 2:5020/1 Squish /var/fido/sq/netfiles",
+        "AREA HUDSON.BOARD 2:5020/1 Hudson 12",
+        "AREA LONG.LIST 2:5020/1 Squish /var/fido/sq/long",
+        "EXPORT" + entries,
+        "AREA " + t61 + " 2:5020/1 Squish /var/fido/sq/t61",
+        "AREA CASE.TWICE 2:5020/1 Squish /var/fido/sq/a",
+        "AREA case.twice 2:5020/1 Squish /var/fido/sq/b",
+    };
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    write_bytes(prefs, text.data(), text.size());
+    auto tags = [](const ReadFile& file) {
+        std::vector<std::string> read;
+        for (const ReadArea& area : file.areas)
+            read.push_back(area.odd ? "(no echo tag)" : area.tag);
+        return read;
+    };
+
+    const char* plain[] = { "tolvane", prefs.c_str(), out.c_str() };
+    ASSERT_EQ(0, run_tolvane(3, plain));
+    std::vector<std::string> read = tags(read_areas_bbs("scfg", read_bytes(out)));
+    ASSERT_GE(read.size(), 7u);
+    // The origin line is a sub-board; the MSG, JAM and pass-through lines
+    // are passed over; the long line goes on as more lines, each of its
+    // pieces but those opening with a blank or colon a sub-board of a node
+    // address; the long tag is no echo tag; the later tag overwrites.
+    EXPECT_EQ("origin", read[0]);
+    EXPECT_EQ("NET.FILES", read[1]);
+    EXPECT_EQ("HUDSON.BOARD", read[2]);
+    EXPECT_EQ("LONG.LIST", read[3]);
+    std::size_t made_up = 0;
+    for (std::size_t i = 4; i + 2 < read.size(); ++i) {
+        EXPECT_EQ(0u, read[i].compare(0, 7, "2:5020/")) << read[i];
+        ++made_up;
+    }
+    EXPECT_GE(made_up, 1u);
+    EXPECT_EQ("(no echo tag)", read[read.size() - 2]);
+    EXPECT_EQ("case.twice", read.back());
+
+    const char* form[] = { "tolvane", prefs.c_str(), out.c_str(), "--for", "scfg" };
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(0, run_tolvane(5, form));
+    std::string err = testing::internal::GetCapturedStderr();
+    const std::vector<std::string> right
+        = { "NET.MSG", "LOCAL", "PASS.THRU", "NET.FILES", "HUDSON.BOARD", "LONG.LIST", "CASE.TWICE" };
+    EXPECT_EQ(right, tags(read_areas_bbs("scfg", read_bytes(out))));
+    const std::string head = "tolvane:" + prefs + ":";
+    EXPECT_EQ(head + "9: warning: scfg: area " + t61 + " left out: a tag of 61 bytes, over the 60 it holds\n" + head
+                  + "11: warning: scfg: area case.twice left out: it would overwrite the area of the same tag, in any "
+                    "letter case, written before\n",
+              err);
 }
 
 }  // namespace
