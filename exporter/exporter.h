@@ -134,6 +134,13 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
 // device or a pipe, which is never opened.
 int output_holds_configuration(const char* path);
 
+// 1 when the check above takes `line` (a NUL-terminated line without its
+// LF) for a configuration's AREA line: its keyword is AREA, read as the
+// configuration's keywords are read (after blanks, quoted or escaped, in any
+// case), with at least one more token after it. A line a tool writes must
+// never be one, or the next run would refuse to write over its output.
+int reads_as_area_line(const char* line);
+
 // Opens the run's output, created or emptied, once no other run writes it:
 // it waits for another run's lock for up to OUTPUT_LOCK_WAIT_MS. Returns
 // EXPORT_READY, or 10 after "Failed to open %s for writing: another run is
