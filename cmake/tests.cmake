@@ -40,6 +40,8 @@ add_executable(unit_tests
   tolvane/reader_forms_test.cpp
   tests/readers/areas_readers.cpp
   tests/readers/readback_test.cpp
+  tests/readers/forwards_readers.cpp
+  tests/readers/forwards_readback_test.cpp
   quillet/quillet_test.cpp
 )
 target_link_libraries(unit_tests PRIVATE tolvane_run quillet_run support ${GTEST_LIBS})
