@@ -185,12 +185,12 @@ void forwards_start_area(ForwardsWriter* writer, const ExportRun* run, const cha
 
 static void hold(ForwardsWriter* writer, const ExportRun* run, const char* reason)
 {
-    if (writer->held_count < HELD_WARNINGS_MAX) {
-        writer->held[writer->held_count].line = current_line(run);
-        writer->held[writer->held_count].reason = reason;
-    }
+    // Never past the room (HELD_WARNINGS_MAX says why it is not reached).
+    if (writer->held_count == HELD_WARNINGS_MAX)
+        return;
+    writer->held[writer->held_count].line = current_line(run);
+    writer->held[writer->held_count].reason = reason;
     ++writer->held_count;
-    writer->last_held_line = current_line(run);
 }
 
 void forwards_add_description(ForwardsWriter* writer, const ExportRun* run, const char* description,
@@ -280,7 +280,7 @@ void forwards_end_area(ForwardsWriter* writer, ExportRun* run, int written)
             writer->full_said = true;
             char text[FORWARDS_WARNING_SIZE];
             std::snprintf(text, sizeof text,
-                          "%s: more than %u tags written: from area %s on, a second area of a tag is not looked for",
+                          "%s: more than %u tags written: from area %s on, a tag is not kept, and a second area of it is not looked for",
                           writer->name, static_cast<unsigned>(TAG_SET_ROOM), tag_text);
             warn_line(run, writer->area_line, text);
         }
@@ -290,14 +290,6 @@ void forwards_end_area(ForwardsWriter* writer, ExportRun* run, int written)
         return;
     }
     write_area_line(run, writer->line, writer->length);
-    const std::uint32_t kept = writer->held_count < HELD_WARNINGS_MAX ? writer->held_count : HELD_WARNINGS_MAX;
-    for (std::uint32_t i = 0; i < kept; ++i)
+    for (std::uint32_t i = 0; i < writer->held_count; ++i)
         say(writer, run, writer->held[i].line, "description of area", tag_text, writer->held[i].reason);
-    if (writer->held_count > kept) {
-        char text[FORWARDS_WARNING_SIZE];
-        std::snprintf(text, sizeof text, "%s: %u more descriptions of area %s left out, past the %u a run holds",
-                      writer->name, static_cast<unsigned>(writer->held_count - kept), tag_text,
-                      static_cast<unsigned>(HELD_WARNINGS_MAX));
-        warn_line(run, writer->last_held_line, text);
-    }
 }

@@ -78,9 +78,11 @@ extern const ForwardsForm FORWARDS_FORMS[];
 // bound.
 constexpr std::size_t FORWARDS_LINE_SIZE = 1000;
 
-// The form's warnings one area may hold until its end; past them they are
-// counted, and said as one.
-constexpr std::size_t HELD_WARNINGS_MAX = 1024;
+// The form's warnings one area may hold until its end: one for each
+// description the form leaves out of those the default form writes, each of
+// which takes a blank and a byte at least of the default form's line. So
+// every warning an area can have is held.
+constexpr std::size_t HELD_WARNINGS_MAX = FORWARDS_LINE_SIZE / 2;
 
 // Room for one warning's text: the reader's name, a tag of at most 99 bytes,
 // and the reason.
@@ -103,8 +105,7 @@ struct ForwardsWriter {
     std::size_t tag_length;
     std::size_t descriptions;   // descriptions written on the pending line
     bool full_said;             // the warning that the tags written fill the set is said
-    std::uint32_t held_count;   // held warnings of the pending area, those past the room too
-    std::uint32_t last_held_line;
+    std::uint32_t held_count;   // held warnings of the pending area
     HeldWarning held[HELD_WARNINGS_MAX];
     char line_reason[48];       // the reasons with the form's own numbers
     char text_reason[64];
