@@ -59,15 +59,19 @@ static bool is_help_word(const std::string& word)
     return word == "?" || word == "--help" || word == "-h" || word == "/?" || word == "--version";
 }
 
-// The readers --for names, as the option's message lists them.
-static const char* const READERS[] = { "golded", "msged", "gossiped", "fidogate", "enigma", "squish", NULL };
+// The readers --for names, as the option's message lists them: each tool
+// its own.
+static const char* const TOLVANE_READER_NAMES[] = { "golded", "msged", "gossiped", "fidogate", "enigma", "squish", NULL };
+static const char* const QUILLET_READER_NAMES[] = { "husky", "sbbsecho", "scfg", "fidogate", "enigma", NULL };
 
-// Takes Tolvane's "--for NAME" and "--for=NAME" out of the arguments,
-// wherever they stand, the last one deciding: the indices in argv of the
-// others go to `*kept`, the reader to `*form`. Returns the message of a
-// missing or unknown name (the first one met), or "".
-static std::string take_reader(int argc, const char* const* argv, std::vector<int>* kept, std::string* form)
+// Takes "--for NAME" and "--for=NAME" out of the arguments, wherever they
+// stand, the last one deciding: the indices in argv of the others go to
+// `*kept`, the reader to `*form`. Returns the message of a missing or
+// unknown name (the first one met), or "".
+static std::string take_reader(ReferenceTool tool, int argc, const char* const* argv, std::vector<int>* kept,
+                               std::string* form)
 {
+    const char* const* readers = tool == REFERENCE_TOLVANE ? TOLVANE_READER_NAMES : QUILLET_READER_NAMES;
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
         std::string name;
@@ -85,14 +89,21 @@ static std::string take_reader(int argc, const char* const* argv, std::vector<in
         if (name.empty())
             return "No reader given after --for\n";
         bool known = false;
-        for (std::size_t r = 0; READERS[r] != NULL; ++r) {
-            if (same_text(name, READERS[r])) {
-                *form = READERS[r];
+        for (std::size_t r = 0; readers[r] != NULL; ++r) {
+            if (same_text(name, readers[r])) {
+                *form = readers[r];
                 known = true;
             }
         }
-        if (!known)
-            return "Unknown reader " + name + ": use golded, msged, gossiped, fidogate, enigma or squish\n";
+        if (!known) {
+            std::string all;
+            for (std::size_t r = 0; readers[r] != NULL; ++r) {
+                if (r > 0)
+                    all += readers[r + 1] == NULL ? " or " : ", ";
+                all += readers[r];
+            }
+            return "Unknown reader " + name + ": use " + all + "\n";
+        }
     }
     return "";
 }
@@ -106,14 +117,9 @@ std::string reference_parse(ReferenceTool tool, int argc, const char* const* arg
     args->form = "";
     args->help = 0;
     std::vector<int> kept;
-    if (tool == REFERENCE_TOLVANE) {
-        std::string message = take_reader(argc, argv, &kept, &args->form);
-        if (!message.empty())
-            return message;
-    } else {
-        for (int i = 1; i < argc; ++i)
-            kept.push_back(i);
-    }
+    std::string message = take_reader(tool, argc, argv, &kept, &args->form);
+    if (!message.empty())
+        return message;
     if (kept.size() == 1 && is_help_word(argv[kept[0]])) {
         args->help = kept[0];
         return "";
@@ -139,14 +145,14 @@ std::string reference_parse(ReferenceTool tool, int argc, const char* const* arg
     return "";
 }
 
-bool reference_form_header(const std::string& reader)
+bool reference_form_header(ReferenceTool tool, const std::string& reader)
 {
-    return reader != "fidogate" && reader != "enigma";
+    return tool == REFERENCE_TOLVANE && reader != "fidogate" && reader != "enigma";
 }
 
-bool reference_form_origin(const std::string& reader)
+bool reference_form_origin(ReferenceTool tool, const std::string& reader)
 {
-    return reader != "gossiped" && reader != "enigma";
+    return tool == REFERENCE_TOLVANE && reader != "gossiped" && reader != "enigma";
 }
 
 // A line of the configuration as the tools read it: a part of a physical
@@ -484,7 +490,7 @@ static std::string tolvane_output(const std::vector<PrefsLine>& lines, const std
 }
 
 static std::string quillet_output(const std::string& bytes, const std::vector<PrefsLine>& lines, const char* groups,
-                                  bool nodesc, Warnings* warnings)
+                                  bool nodesc, ReferenceRun* run, Warnings* warnings)
 {
     const char* const words[] = { "AREA", "GROUP", nodesc ? NULL : "DESCRIPTION", NULL };
     warnings->warned = 0;
@@ -515,6 +521,7 @@ static std::string quillet_output(const std::string& bytes, const std::vector<Pr
             warn(warnings, line.number, why);
             area.group = '\0';
             area.line = area.tag;
+            area.number = line.number;
         } else if (same_text(keyword, "GROUP")) {
             std::string why;
             if (line.overlong)
@@ -556,6 +563,7 @@ static std::string quillet_output(const std::string& bytes, const std::vector<Pr
     if (!area.line.empty())
         quillet_emit(area, groups, &output, &tally);
     warn_whole_file(warnings, seen_area, groups, tally);
+    run->areas = tally.written;
     return output;
 }
 
@@ -711,7 +719,7 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
     if (tolvane)
         run.output = tolvane_output(lines, sysop, groups, &run, &warnings);
     else
-        run.output = quillet_output(bytes, lines, groups, args.nodesc, &warnings);
+        run.output = quillet_output(bytes, lines, groups, args.nodesc, &run, &warnings);
     run.standard_error = warnings.text;
     return run;
 }
