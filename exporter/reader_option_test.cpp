@@ -11,7 +11,7 @@ namespace {
 
 // The option as Tolvane takes it, with Tolvane's readers.
 const ExportTool TOLVANE_TOOL
-    = { "Tolvane", "tolvane", "Usage: tolvane\n", "No areas.bbs file specified\n", 1, TOLVANE_READERS };
+    = { "Tolvane", "tolvane", "Usage: tolvane\n", "", "No areas.bbs file specified\n", 1, TOLVANE_READERS };
 
 TEST(TakeReaderOption, AnywhereInTheArgumentsInAnyCase)
 {
@@ -85,8 +85,8 @@ TEST(TakeReaderOption, AnywhereInTheArgumentsInAnyCase)
 // and Tolvane's names unknown.
 TEST(TakeReaderOption, EachToolKnowsOnlyItsOwnReaders)
 {
-    const ExportTool quillet_tool = { "Quillet", "quillet", "Usage: quillet\n", "No output forwards file specified\n", 0,
-                                      QUILLET_READERS };
+    const ExportTool quillet_tool = { "Quillet", "quillet", "Usage: quillet\n", "", "No output forwards file specified\n",
+                                      0, QUILLET_READERS };
     struct NameCase {
         const ExportTool* tool;
         const char* name;

@@ -2,9 +2,11 @@
 // for the input).
 #include "quillet.h"
 
+#include "exporter.h"
+
 #include "whole_run.h"
 
-static const ToolShape QUILLET = { run_quillet, REFERENCE_QUILLET };
+static const ToolShape QUILLET = { run_quillet, REFERENCE_QUILLET, output_holds_configuration };
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

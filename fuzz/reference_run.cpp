@@ -155,6 +155,44 @@ bool reference_form_origin(ReferenceTool tool, const std::string& reader)
     return tool == REFERENCE_TOLVANE && reader != "gossiped" && reader != "enigma";
 }
 
+std::size_t reference_form_line_limit(const std::string& reader)
+{
+    if (reader == "golded")
+        return 254;
+    if (reader == "msged")
+        return 1023;
+    if (reader == "squish")
+        return 4094;
+    return 32767;
+}
+
+std::string reference_form_origin_stop(const std::string& reader)
+{
+    return reader == "golded" ? "(areas)" : "";
+}
+
+bool reference_taken_for_origin(const std::string& line)
+{
+    return line.size() > 1 && line.find('!', 1) != std::string::npos;
+}
+
+std::string reference_shown(const std::string& text)
+{
+    std::string shown;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte == 0x7F) {
+            shown += "^?";
+        } else if (byte < 0x20) {
+            shown += '^';
+            shown += static_cast<char>(byte + 0x40);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 // A line of the configuration as the tools read it: a part of a physical
 // line, which ends after its LF or after 3999 bytes, whichever comes first;
 // its text ends at its first NUL, and a text that ends in CR LF ends in LF
@@ -240,8 +278,22 @@ static void warn(Warnings* warnings, int line, const std::string& text)
     if (text.empty() || warnings->warned == line)
         return;
     warnings->warned = line;
-    warnings->text += std::string(warnings->tool) + ":" + warnings->path + ":" + std::to_string(line)
-        + ": warning: " + text + "\n";
+    warnings->text += std::string(warnings->tool) + ":" + reference_shown(warnings->path) + ":"
+        + std::to_string(line) + ": warning: " + reference_shown(text) + "\n";
+}
+
+// A warning on `line` beside the line's one: it does not count as that.
+static void warn_beside(Warnings* warnings, int line, const std::string& text)
+{
+    warnings->text += std::string(warnings->tool) + ":" + reference_shown(warnings->path) + ":"
+        + std::to_string(line) + ": warning: " + reference_shown(text) + "\n";
+}
+
+bool reference_area_line(const std::string& line)
+{
+    LineTokens tokens = { &line, 0 };
+    std::string value;
+    return same_text(keyword_of(&tokens), "AREA") && take(&tokens, 100, &value) == 1;
 }
 
 static const char OVERLONG[] = "line longer than 3999 bytes: the rest is read as a line of its own";
@@ -340,18 +392,39 @@ static void tolvane_emit(const Area& area, const char* groups, std::string* outp
     emit(area, !template_tag(area.tag), groups, output, tally);
 }
 
-static void quillet_emit(const Area& area, const char* groups, std::string* output, Tally* tally)
+// Quillet's filters, then its line; a line that would read as a
+// configuration's AREA line is written as the tag alone when that does not,
+// else left out; each with a warning.
+static void quillet_emit(const Area& area, const char* groups, std::string* output, Tally* tally,
+                         Warnings* warnings)
 {
-    emit(area, !template_tag(area.tag) && !same_text(area.tag, "BAD"), groups, output, tally);
+    if (template_tag(area.tag) || same_text(area.tag, "BAD"))
+        return;
+    tally->past_tags = tally->past_tags + 1;
+    if (groups != NULL && !in_groups(area.group, groups))
+        return;
+    tally->selected = tally->selected + 1;
+    if (!reference_area_line(area.line)) {
+        *output += area.line + "\n";
+    } else if (area.line != area.tag && !reference_area_line(area.tag)) {
+        *output += area.tag + "\n";
+        warn_beside(warnings, area.number,
+                    "area " + area.tag
+                        + " written as its tag alone, without its descriptions: the line would read as a "
+                          "configuration's AREA line");
+    } else {
+        warn_beside(warnings, area.number, "area " + area.tag + " left out: its tag reads as a configuration's AREA line");
+    }
 }
 
 // The warnings on the whole file, once it is read.
 static void warn_whole_file(Warnings* warnings, bool seen_area, const char* groups, const Tally& tally)
 {
     if (!seen_area)
-        warnings->text += std::string(warnings->tool) + ":" + warnings->path + ": warning: no AREA line in this file\n";
+        warnings->text += std::string(warnings->tool) + ":" + reference_shown(warnings->path)
+            + ": warning: no AREA line in this file\n";
     if (groups != NULL && tally.past_tags > 0 && tally.selected == 0)
-        warnings->text += std::string(warnings->tool) + ": warning: GROUP " + groups + " selects none of the "
+        warnings->text += std::string(warnings->tool) + ": warning: GROUP " + reference_shown(groups) + " selects none of the "
             + std::to_string(tally.past_tags) + " areas\n";
 }
 
@@ -444,6 +517,9 @@ static std::string tolvane_output(const std::vector<PrefsLine>& lines, const std
             else
                 area.line = type + ":" + path;
             area.line = area.line + " " + area.tag;
+            // "./" before a line that would read as an AREA line.
+            if (reference_area_line(area.line))
+                area.line = "./" + area.line;
         } else if (same_text(keyword, "EXPORT")) {
             FieldsNoted noted = { false, false };
             bool comment = false;
@@ -505,7 +581,7 @@ static std::string quillet_output(const std::string& bytes, const std::vector<Pr
         std::string keyword = keyword_of(&tokens);
         if (same_text(keyword, "AREA")) {
             if (!area.line.empty())
-                quillet_emit(area, groups, &output, &tally);
+                quillet_emit(area, groups, &output, &tally, warnings);
             seen_area = true;
             FieldsNoted noted = { false, false };
             take_noted(&tokens, &area.tag, &noted);
@@ -561,7 +637,7 @@ static std::string quillet_output(const std::string& bytes, const std::vector<Pr
         }
     }
     if (!area.line.empty())
-        quillet_emit(area, groups, &output, &tally);
+        quillet_emit(area, groups, &output, &tally, warnings);
     warn_whole_file(warnings, seen_area, groups, tally);
     run->areas = tally.written;
     return output;
@@ -611,7 +687,7 @@ static bool same_regular_file(const char* a, const char* b)
 
 // An existing regular file whose first MiB, read as configuration lines,
 // holds a line of the keyword AREA and a further token is a configuration,
-// unless its first line opens with Tolvane's header: an areas.bbs.
+// whatever its first line says.
 static bool holds_area_lines(const char* path)
 {
     struct stat info;
@@ -625,14 +701,8 @@ static bool holds_area_lines(const char* path)
     while (bytes.size() < 1048576 && (c = std::fgetc(file)) != EOF)
         bytes.push_back(static_cast<char>(c));
     std::fclose(file);
-    const std::vector<PrefsLine> lines = prefs_lines(bytes);
-    const std::string header = "; Generated by Tolvane";
-    if (!lines.empty() && lines[0].text.compare(0, header.size(), header) == 0)
-        return false;
-    for (const PrefsLine& line : lines) {
-        LineTokens tokens = { &line.text, 0 };
-        std::string value;
-        if (same_text(keyword_of(&tokens), "AREA") && take(&tokens, 100, &value) == 1)
+    for (const PrefsLine& line : prefs_lines(bytes)) {
+        if (reference_area_line(line.text))
             return true;
     }
     return false;
@@ -669,8 +739,28 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
         if (word == "--version")
             return ends(0, std::string(tolvane ? "Tolvane" : "Quillet") + " " TOOLS_VERSION "\n", "");
         if (tolvane)
-            return ends(0, "Usage: tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>]\n" + listing, "");
-        return ends(0, "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n" + listing, "");
+            return ends(0,
+                        "Usage: tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>]\n"
+                        "       tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>] --for <name>\n"
+                        "\n"
+                        "  GROUP <letters>  write only the areas whose group letter is one of these\n"
+                        "  --for <name>     write the form of areas.bbs that one reader reads right,\n"
+                        "                   in place of the default form (also --for=<name>):\n"
+                        "    golded     GoldED+, the mail editor\n"
+                        "    msged      msged, the mail editor\n"
+                        "    gossiped   gossiped, the mail editor\n"
+                        "    fidogate   FIDOGATE, the gateway to news and mail\n"
+                        "    enigma     ENiGMA's import of areas (oputil)\n"
+                        "    squish     Squish, the tosser\n"
+                            + listing,
+                        "");
+        return ends(0,
+                    "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n"
+                    "\n"
+                    "  GROUP <letters>  write only the areas whose group letter is one of these\n"
+                    "  NODESC           leave the descriptions out: every line is the tag alone\n"
+                        + listing,
+                    "");
     }
 
     if (!message.empty())
@@ -688,12 +778,12 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
     int read = read_prefs(prefs, &bytes, &error);
     if (read == 0)
         return ends(10, std::string("Failed to open ") + prefs + " for reading\n",
-                    name + ": " + prefs + ": " + std::strerror(error) + "\n");
+                    name + ": " + reference_shown(prefs) + ": " + std::strerror(error) + "\n");
     // What fails at the first read fails before the output is touched. A
     // regular file always rewinds, and the fuzz targets give no other.
     if (read < 0)
         return ends(10, std::string("Failed to read ") + prefs + "\n",
-                    name + ": " + prefs + ": " + std::strerror(error) + "\n");
+                    name + ": " + reference_shown(prefs) + ": " + std::strerror(error) + "\n");
     if (same_regular_file(prefs, output))
         return ends(10, std::string("Failed to open ") + output + " for writing: it is the velmar.prefs file\n", "");
     if (holds_area_lines(output))
@@ -711,7 +801,7 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
     error = write_error(output);
     if (error != 0)
         return ends(10, std::string("Failed to open ") + output + " for writing\n",
-                    warnings.text + name + ": " + output + ": " + std::strerror(error) + "\n");
+                    warnings.text + name + ": " + reference_shown(output) + ": " + std::strerror(error) + "\n");
 
     ReferenceRun run = ends(0, "", "");
     run.output_opened = true;

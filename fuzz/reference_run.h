@@ -65,6 +65,24 @@ struct ReferenceRun {
 bool reference_form_header(ReferenceTool tool, const std::string& reader);
 bool reference_form_origin(ReferenceTool tool, const std::string& reader);
 
+// The longest line the form for `reader` writes.
+std::size_t reference_form_line_limit(const std::string& reader);
+
+// The line a form writes after the origin line when its reader would take
+// the first area line for the origin too ("" for none), and whether it
+// would: a '!' past the line's first byte.
+std::string reference_form_origin_stop(const std::string& reader);
+bool reference_taken_for_origin(const std::string& line);
+
+// `text` as standard error shows it: each byte below 0x20 as ^ and the byte
+// plus 0x40, 0x7F as ^?, every other byte as it is.
+std::string reference_shown(const std::string& text);
+
+// Whether the look before writing takes `line` for a configuration's AREA
+// line: its first token, taken as a keyword is, is AREA in any case, and
+// another token follows.
+bool reference_area_line(const std::string& line);
+
 // The run of `tool` on `argv` over the files as they are now, worked out
 // before the run.
 ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv);

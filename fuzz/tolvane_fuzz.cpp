@@ -2,9 +2,11 @@
 // for the input).
 #include "tolvane.h"
 
+#include "exporter.h"
+
 #include "whole_run.h"
 
-static const ToolShape TOLVANE = { run_tolvane, REFERENCE_TOLVANE };
+static const ToolShape TOLVANE = { run_tolvane, REFERENCE_TOLVANE, output_holds_configuration };
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

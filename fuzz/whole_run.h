@@ -25,14 +25,18 @@
 struct ToolShape {
     int (*run)(int argc, const char* const* argv);
     ReferenceTool reference;
+    // The tools' own look before writing: what a run wrote must never read
+    // to it as a configuration.
+    int (*holds_configuration)(const char* path);
 };
 
 // Creates the scratch folder and starts capturing standard output.
 void whole_run_init();
 
 // Runs `tool` on the input, again when the first run succeeds (a run starts
-// from a fresh state), and once more over an output that holds a
-// configuration; compares each run with the reference. Returns 0, as a fuzz
+// from a fresh state; the output it wrote must not read to the tools' look
+// before writing as a configuration), and once more over an output that
+// holds a configuration; compares each run with the reference. Returns 0, as a fuzz
 // target does; a difference aborts.
 int fuzz_whole_run(const ToolShape* tool, const std::uint8_t* data, std::size_t size);
 

@@ -12,7 +12,7 @@ const ReaderName QUILLET_READERS[] = {
     { "sbbsecho", "SBBSecho, Synchronet's echo manager: %LIST and forward requests" },
     { "scfg", "Synchronet's SCFG, importing the list as BACKBONE.NA" },
     { "fidogate", "FIDOGATE's areafix, the list an uplinks file names" },
-    { "enigma", "ENiGMA\xC2\xBD's import of areas (oputil, .na)" },
+    { "enigma", "ENiGMA's import of areas (oputil, .na lists)" },
     { NULL, NULL },
 };
 

@@ -64,8 +64,8 @@ TEST(ForwardsForms, EachFormAtItsReadersEdges)
           "quillet:@:7: warning: husky: area UUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUUU left out: its line would pass 71 bytes\n"
           "quillet:@:9: warning: husky: description of area QUOTES left out: it shows \" as '\n"
           "quillet:@:10: warning: husky: description of area QUOTES left out: it drops every CR of a line\n"
-          "quillet:@:12: warning: husky: area C\rR left out: it drops every CR of a line\n"
-          "quillet:@:13: warning: husky: area VT\v left out: it cuts white space off the end of a line\n"
+          "quillet:@:12: warning: husky: area C^MR left out: it drops every CR of a line\n"
+          "quillet:@:13: warning: husky: area VT^K left out: it cuts white space off the end of a line\n"
           "quillet:@:16: warning: husky: area quotes left out: an area of the same tag, in any case, is written already\n"
           "quillet:@:17: warning: husky: area area left out: its line would read as an AREA line, and the next run would not write over the list\n"
           "quillet:@:18: warning: husky: area A B left out: it would split the tag at its blank or tab\n" },
@@ -82,9 +82,9 @@ TEST(ForwardsForms, EachFormAtItsReadersEdges)
           "quillet:@:2: warning: sbbsecho: area NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN left out: a tag of 61 bytes, over the 60 it keeps\n"
           "quillet:@:8: warning: sbbsecho: description of area TEXT128 left out: the description text would pass 127 bytes\n"
           "quillet:@:10: warning: sbbsecho: area ;SEMI left out: it reads a line that opens with ; as a comment\n"
-          "quillet:@:11: warning: sbbsecho: area F\fF left out: it ends a tag at a CR, FF, VT or byte 0xFF\n"
-          "quillet:@:12: warning: sbbsecho: area V\vT left out: it ends a tag at a CR, FF, VT or byte 0xFF\n"
-          "quillet:@:13: warning: sbbsecho: area C\rR left out: it ends a tag at a CR, FF, VT or byte 0xFF\n"
+          "quillet:@:11: warning: sbbsecho: area F^LF left out: it ends a tag at a CR, FF, VT or byte 0xFF\n"
+          "quillet:@:12: warning: sbbsecho: area V^KT left out: it ends a tag at a CR, FF, VT or byte 0xFF\n"
+          "quillet:@:13: warning: sbbsecho: area C^MR left out: it ends a tag at a CR, FF, VT or byte 0xFF\n"
           "quillet:@:14: warning: sbbsecho: area X\xFFY left out: it ends a tag at a CR, FF, VT or byte 0xFF\n"
           "quillet:@:15: warning: sbbsecho: area text127 left out: an area of the same tag, in any case, is written already\n"
           "quillet:@:16: warning: sbbsecho: area Area left out: its line would read as an AREA line, and the next run would not write over the list\n" },
@@ -125,7 +125,7 @@ TEST(ForwardsForms, EachFormAtItsReadersEdges)
           "quillet:@:10: warning: fidogate: area WHAT? left out: it reads the tag as a wildcard pattern, in which * ? [ and \\ are special\n"
           "quillet:@:11: warning: fidogate: area BR[1] left out: it reads the tag as a wildcard pattern, in which * ? [ and \\ are special\n"
           "quillet:@:12: warning: fidogate: area BACK\\SLASH left out: it reads the tag as a wildcard pattern, in which * ? [ and \\ are special\n"
-          "quillet:@:13: warning: fidogate: area CR\r left out: it cuts a CR off the end of a line\n"
+          "quillet:@:13: warning: fidogate: area CR^M left out: it cuts a CR off the end of a line\n"
           "quillet:@:16: warning: fidogate: area first left out: an area of the same tag, in any case, is written already\n" },
         // enigma: an area without a description has its tag for one; a
         // description not UTF-8 (Latin-1) is left out; white space alone is

@@ -6,6 +6,7 @@
 #include "quillet.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "command_line.h"
@@ -40,6 +41,8 @@ static constexpr Keywords NODESC_KEYWORDS = make_keywords(NODESC_WORDS);
 static char prefs_line[PREFS_LINE_SIZE];
 static char token[FIELD_LIMIT];
 static char area_tag[FIELD_LIMIT];
+static std::size_t area_tag_length;
+static std::uint32_t area_line;  // the AREA line's number
 static char area_group;
 // The pending line of the current area: its tag and descriptions. Empty while
 // no area is pending (before the first AREA line, after one without a tag).
@@ -62,10 +65,35 @@ static void emit_area_line(ExportRun* run)
         selected = group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])) != 0;
         areas_selected += selected;
     }
-    if (forwards.form != NULL)
+    // A form leaves out, and says so, what its reader cannot take, an echo
+    // tagged AREA included.
+    if (forwards.form != NULL) {
         forwards_end_area(&forwards, run, selected);
-    else if (selected)
-        write_area_line(run, out_line, out_length);
+        return;
+    }
+    if (!selected)
+        return;
+    // A line that the look before writing would take for a configuration's
+    // AREA line (an echo tagged AREA with a description) goes out as the
+    // tag alone, which the uplink can still be asked for, or, where that
+    // reads as one too, not at all.
+    if (reads_as_area_line(out_line)) {
+        char text[FIELD_LIMIT + 128];
+        if (out_length != area_tag_length && !reads_as_area_line(area_tag)) {
+            std::snprintf(text, sizeof text,
+                          "area %s written as its tag alone, without its descriptions: the line would read as a "
+                          "configuration's AREA line",
+                          area_tag);
+            warn_line(run, area_line, text);
+            write_area_line(run, area_tag, area_tag_length);
+        } else {
+            std::snprintf(text, sizeof text, "area %s left out: its tag reads as a configuration's AREA line",
+                          area_tag);
+            warn_line(run, area_line, text);
+        }
+        return;
+    }
+    write_area_line(run, out_line, out_length);
 }
 
 static void start_area(ExportRun* run, std::int32_t* pos)
@@ -75,8 +103,10 @@ static void start_area(ExportRun* run, std::int32_t* pos)
     seen_area = true;
     area_group = 0;
     TokenTaken taken = { 0, 0 };
+    area_line = current_line(run);
     next_token_noted(area_tag, prefs_line, FIELD_LIMIT, pos, &taken);
     out_length = taken.length;
+    area_tag_length = taken.length;
     // The line's one warning, the first that applies.
     if (warn_overlong_line(run))
         ;
@@ -152,6 +182,8 @@ static void read_areas(ExportRun* run)
 static void reset_state()
 {
     area_tag[0] = '\0';
+    area_tag_length = 0;
+    area_line = 0;
     area_group = 0;
     out_line[0] = '\0';
     out_length = 0;
@@ -163,7 +195,13 @@ static void reset_state()
 static const ExportTool QUILLET = {
     "Quillet",
     "quillet",
-    "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n",
+    "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n"
+    "       quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC] --for <name>\n",
+    "\n"
+    "  GROUP <letters>  write only the areas whose group letter is one of these\n"
+    "  NODESC           leave the descriptions out: every line is the tag alone\n"
+    "  --for <name>     write the form of the list that one reader reads right,\n"
+    "                   in place of the default form (also --for=<name>):\n",
     "No output forwards file specified\n",
     0,
     QUILLET_READERS,

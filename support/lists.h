@@ -1,5 +1,8 @@
 // An intrusive singly linked list.
 //
+// Part of the support library for its completeness: no tool calls it; its
+// tests are its only callers.
+//
 // The list does not allocate: the caller allocates each node with mem_alloc
 // or mem_alloc_zeroed and hands it to list_append, and from then on the list
 // owns it. Every operation that takes a node out of the list frees it with

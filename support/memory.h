@@ -1,5 +1,8 @@
 // Heap blocks.
 //
+// Part of the support library for its completeness: the tools allocate
+// nothing, and only the lists and the tests call these.
+//
 // Thin layers over the runtime's malloc, calloc and free, so that every block
 // the support library hands out or takes back passes through one place. They
 // add nothing: no bookkeeping, no messages, no exit on failure. A null block

@@ -1,5 +1,8 @@
 // Bounded copies and paths.
 //
+// Part of the support library for its completeness: no tool calls it; its
+// tests are its only callers.
+//
 // Paths are NUL-terminated byte strings with no encoding. A directory
 // component ends at a byte of PATH_SEPARATORS, and only there: a forward
 // slash and a drive's colon are ordinary bytes. A buffer's size counts its

@@ -58,10 +58,12 @@ for tool in tolvane quillet; do
         [[ $windows == *"$windows_part"* ]] || fail "$tool.txt lacks \"$windows_part\""
     done
     [[ $unix == *"$tool velmar.prefs "* ]] || fail "$page: the SYNOPSIS does not name <velmar.prefs>"
-    # The usage line the tool prints is the SYNOPSIS's first line.
-    usage=$(sed -n 's/^ *"Usage: \(.*\)\\n",$/\1/p' "$tool/$tool.cpp")
-    [ -n "$usage" ] || fail "no usage line found in $tool/$tool.cpp"
-    [[ $windows == *" $usage "* ]] || fail "$tool.txt: the SYNOPSIS is not the usage line \"$usage\""
+    # The usage lines the tool prints are the SYNOPSIS's lines.
+    usages=$(sed -n "s/^ *\"\\(Usage: \\|       \\)\\($tool .*\\)\\\\n\",\\{0,1\\}\$/\\2/p" "$tool/$tool.cpp")
+    [ -n "$usages" ] || fail "no usage line found in $tool/$tool.cpp"
+    while IFS= read -r usage; do
+        [[ $windows == *" $usage "* ]] || fail "$tool.txt: the SYNOPSIS lacks the usage line \"$usage\""
+    done <<< "$usages"
 done
 [ "$failed" -eq 0 ] || exit 1
 echo "manual pages: every message in both renderings and the README, the Windows text for Windows"

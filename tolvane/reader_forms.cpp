@@ -16,7 +16,7 @@ const ReaderName TOLVANE_READERS[] = {
     { "msged", "msged, the mail editor" },
     { "gossiped", "gossiped, the mail editor" },
     { "fidogate", "FIDOGATE, the gateway to news and mail" },
-    { "enigma", "ENiGMA\xC2\xBD's import of areas (oputil)" },
+    { "enigma", "ENiGMA's import of areas (oputil)" },
     { "squish", "Squish, the tosser" },
     { NULL, NULL },
 };
@@ -24,42 +24,43 @@ const ReaderName TOLVANE_READERS[] = {
 const ReaderForm READER_FORMS[] = {
     // header, origin, nodes, reads_path, needs_node, line_limit, tag_limit, first_field_min,
     // marks { MSG, JAM, Squish, other, pass-through }, passthru_expected,
-    // splits, line_starts, field_starts, line_words, boards, quote, stand_in
+    // splits, line_starts, field_starts, line_words, boards, quote, stand_in, shorthand, origin_stop
     // golded
     { true, true, false, true, false, 254, 80, 1,
       { "", "!", "$", NULL, NULL }, true,
-      ";", ";%-#@$!", "", GOLDED_LINE_WORDS, true, QUOTE_NONE, NULL },
+      ";", ";%-#@$!", "", GOLDED_LINE_WORDS, true, QUOTE_NONE, NULL, false, "(areas)" },
     // msged
     { true, true, false, true, false, 1023, 99, 1,
-      { "", NULL, "$", NULL, NULL }, true,
-      ",", ";-#$", ";\"", NULL, true, QUOTE_PLAIN, NULL },
+      { "", "!", "$", NULL, NULL }, true,
+      ",", ";-#$!", ";\"", NULL, true, QUOTE_PLAIN, NULL, false, NULL },
     // gossiped
     { true, false, false, true, false, 0, 99, 3,
       { "", "!", "$", NULL, NULL }, true,
-      "\"'", ";$!", "", NULL, false, QUOTE_NONE, NULL },
+      "\"'", ";$!", "", NULL, false, QUOTE_NONE, NULL, false, NULL },
     // fidogate
-    { false, true, true, true, false, 0, 99, 1,
+    { false, true, true, true, false, 32767, 99, 1,
       { "", "", "", "", "#passthru" }, false,
-      "", "#", "\"", NULL, false, QUOTE_ESCAPED, NULL },
+      "", "#", "\"", NULL, false, QUOTE_ESCAPED, NULL, true, NULL },
     // enigma
-    { false, false, true, false, true, 0, 99, 1,
+    { false, false, true, false, true, 32767, 99, 1,
       { "", "!", "$", "", "#passthru" }, false,
-      "", "", "", NULL, false, QUOTE_NONE, "-" },
+      "", "", "", NULL, false, QUOTE_NONE, "-", false, NULL },
     // squish
     { true, true, true, true, false, 4094, 99, 1,
       { "", NULL, "$", NULL, "#passthru" }, false,
-      ";", ";$#", "", NULL, false, QUOTE_NONE, NULL },
+      ";", ";$#", "", NULL, false, QUOTE_NONE, NULL, true, NULL },
     // the end
     { false, false, false, false, false, 0, 0, 0, { NULL, NULL, NULL, NULL, NULL }, false,
-      NULL, NULL, NULL, NULL, false, QUOTE_NONE, NULL },
+      NULL, NULL, NULL, NULL, false, QUOTE_NONE, NULL, false, NULL },
 };
 
 static_assert(sizeof READER_FORMS / sizeof READER_FORMS[0] == sizeof TOLVANE_READERS / sizeof TOLVANE_READERS[0],
               "a form for each reader, row for row");
 
-// A form without node entries writes a mark, a path that may be quoted, a
-// blank and a tag: within every such reader's line.
-static_assert(1 + 2 + (FIELD_LIMIT - 1) + 1 + (FIELD_LIMIT - 1) < 254, "an editor's line fits what it reads");
+// A form without node entries writes a mark, "./" before a path that needs
+// it, a path that may be quoted, a blank and a tag: within every such
+// reader's line.
+static_assert(1 + 2 + 2 + (FIELD_LIMIT - 1) + 1 + (FIELD_LIMIT - 1) < 254, "an editor's line fits what it reads");
 
 // The bytes every reader takes for the end of a field, and a row's own.
 static bool breaks_field(unsigned char c, const char* splits)
@@ -130,6 +131,7 @@ void form_start_run(FormWriter* writer, int reader)
     writer->dropped = false;
     writer->said = false;
     writer->areas = 0;
+    writer->origin_open = writer->form != NULL && writer->form->origin;
     writer->learned = 0;
     writer->length = 0;
     writer->line[0] = '\0';
@@ -293,6 +295,49 @@ static const char* no_base_reason(BaseKind kind, const char* type, char* buffer,
     }
 }
 
+// Puts the line's first field for a base of `kind`: the mark and the path as
+// the reader takes them, or the row's stand-in for a reader that passes the
+// field over (always when `stand_in`); false when the area is left out
+// instead.
+static bool put_first_field(FormWriter* writer, const ExportRun* run, BaseKind kind, const char* mark,
+                            const char* path, bool stand_in)
+{
+    const ReaderForm* form = writer->form;
+    if (kind == BASE_PASSTHRU) {
+        put_text(writer, mark);
+    } else if (!form->reads_path) {
+        if (stand_in || path[0] == '\0' || has_break(path, form->splits)) {
+            put_text(writer, form->stand_in);
+        } else {
+            put_text(writer, mark);
+            put_text(writer, path);
+        }
+    } else {
+        return put_path(writer, run, mark, path);
+    }
+    return true;
+}
+
+// Puts the blank and the tag after the first field; false when the line
+// would open with a word the reader passes over, and the area is left out.
+static bool put_tag(FormWriter* writer, const ExportRun* run, const char* tag, std::size_t tag_length)
+{
+    const ReaderForm* form = writer->form;
+    put(writer, " ", 1);
+    if (form->line_words != NULL) {
+        for (const char* const* word = form->line_words; *word != NULL; ++word) {
+            if (text_compare_prefix_nocase(writer->line, *word, std::strlen(*word)) == 0) {
+                char reason[64];
+                std::snprintf(reason, sizeof reason, "it passes over a line that opens with %s", *word);
+                drop_area(writer, run, reason);
+                return false;
+            }
+        }
+    }
+    put(writer, tag, tag_length);
+    return true;
+}
+
 void form_start_area(FormWriter* writer, const ExportRun* run, int may_be_written, const char* tag,
                      std::size_t tag_length, const char* address, const char* type, std::size_t type_length,
                      const char* path)
@@ -336,30 +381,21 @@ void form_start_area(FormWriter* writer, const ExportRun* run, int may_be_writte
         return;
     }
 
-    if (kind == BASE_PASSTHRU) {
-        put_text(writer, mark);
-    } else if (!form->reads_path) {
-        if (path[0] == '\0' || has_break(path, form->splits)) {
-            put_text(writer, form->stand_in);
-        } else {
-            put_text(writer, mark);
-            put_text(writer, path);
-        }
-    } else if (!put_path(writer, run, mark, path)) {
+    if (!put_first_field(writer, run, kind, mark, path, false) || !put_tag(writer, run, tag, tag_length))
         return;
+    // A line that the look before writing would take for a configuration's
+    // AREA line (a path "Area", "AREA X") is written with "./" before the
+    // path, the same folder to every reader, or the row's stand-in where the
+    // reader passes the field over.
+    if (reads_as_area_line(writer->line)) {
+        char dotted[FIELD_LIMIT + 2] = "./";
+        std::memcpy(dotted + 2, path, std::strlen(path) + 1);
+        writer->length = 0;
+        writer->line[0] = '\0';
+        if (!put_first_field(writer, run, kind, mark, dotted, true))
+            return;
+        put_tag(writer, run, tag, tag_length);
     }
-    put(writer, " ", 1);
-    if (form->line_words != NULL) {
-        for (const char* const* word = form->line_words; *word != NULL; ++word) {
-            if (text_compare_prefix_nocase(writer->line, *word, std::strlen(*word)) == 0) {
-                char reason[64];
-                std::snprintf(reason, sizeof reason, "it passes over a line that opens with %s", *word);
-                drop_area(writer, run, reason);
-                return;
-            }
-        }
-    }
-    put(writer, tag, tag_length);
 }
 
 // The decimal digits of `value` at `out`; returns how many.
@@ -374,6 +410,35 @@ static std::size_t put_number(char* out, std::uint32_t value)
     for (std::size_t i = 0; i < count; ++i)
         out[i] = digits[count - 1 - i];
     return count;
+}
+
+// The spelling of `address` at `out`, returning its length: in full
+// ("zone:net/node", ".point" after it when there is one), or, after the
+// entry `before`, without the parts a reader that reads shorthand takes
+// from it: "net/node" in the same zone, "node" in the same net, ".point"
+// for another point of the same node. A reader takes no point from the
+// entry before, so an address without one is spelt at least as "node".
+static std::size_t spell_address(char* out, const NodeAddress& address, const NodeAddress* before)
+{
+    std::size_t length = 0;
+    const bool zone = before == NULL || address.zone != before->zone;
+    const bool net = zone || address.net != before->net;
+    const bool node = net || address.node != before->node || address.point == 0;
+    if (zone) {
+        length += put_number(out + length, address.zone);
+        out[length++] = ':';
+    }
+    if (net) {
+        length += put_number(out + length, address.net);
+        out[length++] = '/';
+    }
+    if (node)
+        length += put_number(out + length, address.node);
+    if (address.point != 0) {
+        out[length++] = '.';
+        length += put_number(out + length, address.point);
+    }
+    return length;
 }
 
 void form_add_entry(FormWriter* writer, const ExportRun* run, const char* entry)
@@ -394,23 +459,17 @@ void form_add_entry(FormWriter* writer, const ExportRun* run, const char* entry)
     writer->has_base = true;
 
     // Four numbers of at most five digits, their three separators and a dot.
-    char full[4 * 5 + 4];
-    std::size_t length = put_number(full, address.zone);
-    full[length++] = ':';
-    length += put_number(full + length, address.net);
-    full[length++] = '/';
-    length += put_number(full + length, address.node);
-    if (address.point != 0) {
-        full[length++] = '.';
-        length += put_number(full + length, address.point);
-    }
+    char spelt[4 * 5 + 4];
+    const bool shortened = writer->form->shorthand && writer->entries != 0;
+    const std::size_t length = spell_address(spelt, address, shortened ? &writer->last : NULL);
     const std::size_t room = line_room(writer->form);
-    if (!append_field(writer->line, &writer->length, room + 1, full, length)) {
+    if (!append_field(writer->line, &writer->length, room + 1, spelt, length)) {
         char reason[48];
         std::snprintf(reason, sizeof reason, "the line would pass %u bytes", static_cast<unsigned>(room));
         drop_entry(writer, run, entry, reason);
         return;
     }
+    writer->last = address;
     ++writer->entries;
 }
 
@@ -423,8 +482,15 @@ void form_end_area(FormWriter* writer, ExportRun* run, int written)
         return;
     if (!writer->dropped && writer->form->needs_node && writer->entries == 0)
         drop_area(writer, run, "it takes no area without a node entry");
-    if (!writer->dropped)
-        write_area_line(run, writer->line, writer->length);
+    if (writer->dropped)
+        return;
+    // The first area line ends the reader's search for the origin only
+    // when it holds no '!' past its first byte.
+    const char* stop = writer->form->origin_stop;
+    if (writer->origin_open && stop != NULL && std::strchr(writer->line + 1, '!') != NULL)
+        write_area_line(run, stop, std::strlen(stop));
+    writer->origin_open = false;
+    write_area_line(run, writer->line, writer->length);
 }
 
 // A number of 1 to 5 digits, at most 65535, at `*text`; moves past it.

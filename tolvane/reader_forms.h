@@ -3,15 +3,20 @@
 // - the table of readers, READER_FORMS: a row for each reader, saying how much
 //   of a line it reads, which lines and fields it passes over or misreads, its
 //   mark for each kind of message base, whether it reads the header, the
-//   origin line and node entries, how it takes a path with a blank and a
-//   missing path, and how long a tag it holds. The table is the whole
-//   difference between the readers: one writer reads the row;
+//   origin line and node entries (and whether it reads an entry against the
+//   one before), how it takes a path with a blank and a missing path, how
+//   long a tag it holds, and how its search for the origin line ends. The
+//   table is the whole difference between the readers: one writer reads the
+//   row;
 // - the names of those readers for the --for option (TOLVANE_READERS), in
 //   the table's order;
 // - the writer of a form (FormWriter): each area's line in its own buffer,
-//   the node entries completed and written in full, and one warning for each
-//   area or entry it leaves out of an area the run writes (with the GROUP
-//   option it learns which those are in a pass of its own).
+//   the node entries completed (and written in full, or each after the
+//   first in the shortest spelling a reader that reads shorthand reads back
+//   the same), no line that the look before writing takes for a
+//   configuration's AREA line, and one warning for each area or entry it
+//   leaves out of an area the run writes (with the GROUP option it learns
+//   which those are in a pass of its own).
 //
 // The default form is not written here, and a run without the option never
 // calls into the writer.
@@ -62,6 +67,12 @@ struct ReaderForm {
     bool boards;                  // a path that reads as a nonzero number is taken for a board
     QuoteRule quote;              // how it takes a quoted path
     const char* stand_in;         // the word written for a path it does not read (reads_path false)
+    bool shorthand;               // it reads each node entry after the first against the one before,
+                                  // so that entry is written in the shortest spelling it reads back
+    const char* origin_stop;      // it takes each line with a '!' after its first byte for the origin
+                                  // until one without: this one-word line, which it reads as no area,
+                                  // goes before a first area line with such a '!'. NULL: it takes
+                                  // one origin line
 };
 
 // The readers --for names, ended by a row whose name is NULL, and their
@@ -69,8 +80,10 @@ struct ReaderForm {
 extern const ReaderName TOLVANE_READERS[];
 extern const ReaderForm READER_FORMS[];
 
-// The longest line a form writes: the default form's bound.
-constexpr std::size_t FORM_LINE_SIZE = 4000;
+// The room for the longest line a form writes, its terminator included: the
+// longest line a reader of node entries reads (32 KiB, fidogate's buffer),
+// past which an entry is left out.
+constexpr std::size_t FORM_LINE_SIZE = 32768;
 
 // The areas whose selection by the GROUP option a writer learns before the
 // areas are written; past them every area counts as selected.
@@ -97,7 +110,9 @@ struct FormWriter {
     char tag[FIELD_LIMIT];
     bool has_base;            // `base` holds the address a shortened entry is completed from
     NodeAddress base;
+    NodeAddress last;         // the last entry written on the line, when `entries` is not 0
     std::uint32_t entries;    // node entries written on the line
+    bool origin_open;         // the reader may still take an area line for the origin
     std::uint32_t areas;      // AREA lines with a tag so far
     std::uint32_t learned;    // areas whose selection is in `selected`; 0 when it was not learned
     std::uint8_t selected[LEARNED_AREAS_MAX / 8];
@@ -134,7 +149,8 @@ void form_add_entry(FormWriter* writer, const ExportRun* run, const char* entry)
 // Ends the pending area: when `written` is nonzero (the run's filters let it
 // through) its line goes to the output unless the form leaves it out (for a
 // form that needs a node entry, an area with none is left out here, and
-// said). No pending area: nothing.
+// said), after the row's origin_stop line where the reader would take it
+// for the origin. No pending area: nothing.
 void form_end_area(FormWriter* writer, ExportRun* run, int written);
 
 // Reads a FidoNet address in the shorthand of node lists ("2:5020/1",

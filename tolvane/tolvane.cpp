@@ -71,8 +71,9 @@ static void emit_area_line(ExportRun* run)
         write_area_line(run, out_line, out_length);
 }
 
-// The base of an area line: three fields of at most 99 bytes always fit.
-static_assert(OUT_LINE_SIZE > 3 * FIELD_LIMIT, "an area's base fits its line");
+// The base of an area line: three fields of at most 99 bytes, and the "./"
+// before them, always fit.
+static_assert(OUT_LINE_SIZE > 3 * FIELD_LIMIT + 2, "an area's base fits its line");
 
 static void append_text(const char* text)
 {
@@ -119,6 +120,15 @@ static void start_area(ExportRun* run, std::int32_t* pos)
     }
     append_text(area_path);
     append_field(out_line, &out_length, OUT_LINE_SIZE, area_tag, tag_length);
+    // A line that the look before writing would take for a configuration's
+    // AREA line (a path "Area", "AREA X", "  AREA") gets "./" before it: the
+    // same folder to every reader, and an output the next run writes over.
+    if (reads_as_area_line(out_line)) {
+        std::memmove(out_line + 2, out_line, out_length + 1);
+        out_line[0] = '.';
+        out_line[1] = '/';
+        out_length += 2;
+    }
     if (form.form != NULL)
         form_start_area(&form, run, !is_template_tag(area_tag), area_tag, tag_length, token, area_type, type_length,
                         area_path);
@@ -233,7 +243,12 @@ static void reset_state()
 static const ExportTool TOLVANE = {
     "Tolvane",
     "tolvane",
-    "Usage: tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>]\n",
+    "Usage: tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>]\n"
+    "       tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>] --for <name>\n",
+    "\n"
+    "  GROUP <letters>  write only the areas whose group letter is one of these\n"
+    "  --for <name>     write the form of areas.bbs that one reader reads right,\n"
+    "                   in place of the default form (also --for=<name>):\n",
     "No areas.bbs file specified\n",
     1,
     TOLVANE_READERS,

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "exporter.h"
 #include "test_files.h"
 
 namespace {
@@ -35,6 +37,94 @@ TEST(WriteHeader, TimeLineFromTheRuntimeText)
         ASSERT_EQ(0, end_export(&run));
         EXPECT_EQ(c.header, read_bytes(path));
     }
+}
+
+// A configuration field that stands for exactly `text`: quoted, with every
+// backslash and double quote escaped.
+std::string quoted_field(const std::string& text)
+{
+    std::string field = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            field += '\\';
+        field += c;
+    }
+    return field + "\"";
+}
+
+// The lines of a file's text, each without its LF.
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t lf = text.find('\n', start);
+        if (lf == std::string::npos)
+            lf = text.size();
+        lines.push_back(text.substr(start, lf - start));
+        start = lf + 1;
+    }
+    return lines;
+}
+
+// Every path and type built from pieces that open an AREA line in the
+// look before writing, or nearly: whatever the default form or a reader's
+// form writes of them, no line of it is one the look takes for an AREA
+// line, so the next run writes over the output.
+TEST(RunTolvane, NoOutputLineReadsAsAnAreaLine)
+{
+    const char* const befores[] = { "", " ", "  ", "\t", "\\", "\"", "\"\\" };
+    const char* const words[] = { "AREA", "Area", "aReA", "AREAS", "ARE\\A", "AREA\\", "area" };
+    const char* const afters[] = { "", " ", " X", "\tX", "\"", "\" X", "\\ X", "/x", ":", "\\" };
+    const char* const types[] = { "MSG", "JAM", "Squish", "", "Hudson", "AREA X", "\"AREA\"", "  AREA" };
+    std::string text = "SYSOP \"AREA X\"\n";
+    std::vector<std::string> plain;  // each area's default line without "./"
+    int n = 0;
+    for (const char* before : befores) {
+        for (const char* word : words) {
+            for (const char* after : afters) {
+                const std::string path = std::string(before) + word + after;
+                const std::string type = types[static_cast<std::size_t>(n) % (sizeof types / sizeof types[0])];
+                const std::string tag = "T" + std::to_string(n++);
+                text += "AREA " + tag + " 2:5020/1 " + quoted_field(type) + " " + quoted_field(path) + "\n";
+                text += "EXPORT 2:5020/2\n";
+                std::string base = type == "MSG" ? path : type == "JAM" ? "!" + path : type + ":" + path;
+                plain.push_back(base + " " + tag + " 2:5020/2");
+            }
+        }
+    }
+    const std::string prefs = scratch_path("velmar.prefs");
+    const std::string out = scratch_path("areas.bbs");
+    write_bytes(prefs, text.data(), text.size());
+    int dotted = 0;
+    for (const char* form : { "", "golded", "msged", "gossiped", "fidogate", "enigma", "squish" }) {
+        SCOPED_TRACE(std::string("form ") + form);
+        std::vector<const char*> argv = { "tolvane", prefs.c_str(), out.c_str() };
+        if (form[0] != '\0') {
+            argv.push_back("--for");
+            argv.push_back(form);
+        }
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(0, run_tolvane(static_cast<int>(argv.size()), argv.data()));
+        testing::internal::GetCapturedStderr();
+        const std::vector<std::string> lines = lines_of(read_bytes(out));
+        for (const std::string& line : lines)
+            EXPECT_FALSE(reads_as_area_line(line.c_str())) << line;
+        EXPECT_EQ(0, output_holds_configuration(out.c_str()));
+        if (form[0] != '\0')
+            continue;
+        // The default form changes a line only by the "./" before it, and
+        // only where the line would read as an AREA line.
+        ASSERT_EQ(plain.size() + 4, lines.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            const bool needs = reads_as_area_line(plain[i].c_str()) != 0;
+            EXPECT_EQ(needs ? "./" + plain[i] : plain[i], lines[i + 4]);
+            dotted += needs;
+        }
+    }
+    // The pieces made lines that needed it, and lines that did not.
+    EXPECT_GT(dotted, 50);
+    EXPECT_LT(dotted, static_cast<int>(plain.size()) - 50);
 }
 
 // The configuration as the tosser may leave it in the middle of a run.

@@ -267,11 +267,13 @@ ReadFile read_msged(const std::string& text)
             origin_pending = false;
             continue;
         }
-        bool squish = p < buf.size() && buf[p] == '$';
-        std::vector<std::string> tokens = msged_tokens(buf.substr(p + (squish ? 1 : 0)), 4);
+        // Built with the Husky message API (version 2), it reads '!' as a
+        // JAM base.
+        char base = p < buf.size() && buf[p] == '$' ? 'S' : p < buf.size() && buf[p] == '!' ? 'J' : 'M';
+        std::vector<std::string> tokens = msged_tokens(buf.substr(p + (base != 'M' ? 1 : 0)), 4);
         if (tokens.size() < 2)
             continue;
-        ReadArea area = { upper(tokens[1]), "", squish ? 'S' : 'M', {}, false };
+        ReadArea area = { upper(tokens[1]), "", base, {}, false };
         if (leading_number(tokens[0]) != 0)
             area.base = 'B';
         else
@@ -367,7 +369,8 @@ std::vector<std::string> fidogate_tokens(const std::string& line)
 ReadFile read_fidogate(const std::string& text)
 {
     ReadFile file = { true, false, "", {} };
-    std::vector<std::string> all = lines(text);
+    // Its global buffer of 32 KiB.
+    std::vector<std::string> all = chunks(text, 32 * 1024);
     for (std::size_t n = 0; n < all.size(); ++n) {
         std::string line = all[n];
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))

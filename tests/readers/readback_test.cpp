@@ -47,6 +47,8 @@ struct ConfArea {
     std::vector<std::string> entries;         // as the EXPORT lines give them
     std::vector<std::uint32_t> entry_lines;
     std::vector<std::string> full;            // the entries that are addresses, completed
+    bool point_list = false;                  // 300 points in shorthand, which every node reader holds
+    bool long_list = false;                   // 500 entries of two zones, past Squish's line
 };
 
 std::uint32_t next_random(std::uint32_t* state)
@@ -142,7 +144,8 @@ std::string generate(std::uint32_t seed, std::vector<ConfArea>* areas)
         const std::string n = std::to_string(i);
         ConfArea a;
         a.is_template = false;
-        switch (pick(16)) {
+        switch (pick(17)) {
+        case 15: a.tag = "WOW!" + n; break;
         case 0: a.tag = "A;B" + n; break;
         case 1: a.tag = "A,B" + n; break;
         case 2: a.tag = "A\"B" + n; break;
@@ -159,10 +162,21 @@ std::string generate(std::uint32_t seed, std::vector<ConfArea>* areas)
             "'x" + n, "x;y" + n, "x,y" + n, "x'y" + n, "x\"y" + n, "C:\\A B\\" + n + "\\", "P", "p",
             "PassThru" + n, "ab", "", "x\ty" + n, std::string(99 - n.size(), 'd') + n,
             "/var/fido/f" + n, "D:\\MAIL\\G" + n, "/srv/h" + n,
+            // The first word of an AREA line, as the look before writing
+            // reads one.
+            "AREA", "Area", "  AREA", "\\AREA", "AREA X" + n, "\"AREA\"", "/var/fido/a!b" + n,
         };
         a.path = paths[pick(sizeof paths / sizeof paths[0])];
         a.type = types[pick(10)];
-        bool bare = pick(8) == 0;
+        // Now and then the first area is one whose line holds a '!' past
+        // its first byte, which a reader may take for a second origin line.
+        if (i == 0 && seed % 2 == 1) {
+            a.tag = "WOW!" + n;
+            a.is_template = false;
+            a.type = "JAM";
+            a.path = seed % 4 == 1 ? "/var/fido/jam/x!" + n : "/var/fido/jam/x" + n;
+        }
+        bool bare = pick(8) == 0 && !(i == 0 && seed % 2 == 1);
         if (bare) {
             a.type.clear();
             a.path.clear();
@@ -189,18 +203,26 @@ std::string generate(std::uint32_t seed, std::vector<ConfArea>* areas)
         }
         // Now and then two EXPORT lines just under what a configuration line
         // holds, which together pass what an area line holds.
-        bool long_list = pick(12) == 0;
-        int export_lines = long_list ? 2 : static_cast<int>(pick(3));
+        // Or a list of points in shorthand, which only a reader that reads
+        // shorthand itself holds within its line when they are written so.
+        const std::uint32_t list_kind = pick(12);
+        const bool long_list = list_kind == 0;
+        const bool point_list = list_kind == 1;
+        a.point_list = point_list;
+        a.long_list = long_list;
+        int export_lines = long_list ? 2 : point_list ? 1 : static_cast<int>(pick(3));
         for (int e = 0; e < export_lines; ++e) {
             std::string export_line = "EXPORT";
             ++line;
-            int count = long_list ? 250 : static_cast<int>(pick(6));
+            int count = long_list ? 250 : point_list ? 300 : static_cast<int>(pick(6));
             for (int k = 0; k < count; ++k) {
                 const std::string m = std::to_string(pick(65536));
                 const std::string entries[] = { "2:5020/" + m, m, "." + m, "463/" + m, "3:1/" + m + "." + m,
                                                 "uplink", ";", "!2:5020/" + m, "%" + m, "2:5020/1@fidonet",
                                                 "65536", "!", "", "2:5020/" + m, "1:" + m + "/1" };
-                std::string entry = entries[count > 100 ? 0 : pick(15)];
+                std::string entry = point_list ? (k == 0 ? "2:5020/1042.1" : "." + std::to_string(k + 1))
+                                               : long_list ? entries[k % 2 == 0 ? 0 : 14]
+                                                           : entries[pick(15)];
                 export_line += " " + config_field(entry);
                 a.entries.push_back(entry);
                 a.entry_lines.push_back(line);
@@ -225,6 +247,14 @@ std::string generate(std::uint32_t seed, std::vector<ConfArea>* areas)
         areas->push_back(a);
     }
     return text;
+}
+
+// The path read, or the configuration's when it was read as "./" and the
+// configuration's path: the same folder, written so where the line would
+// read as a configuration's AREA line.
+std::string same_folder(const std::string& path, const std::string& read)
+{
+    return read == "./" + path ? path : read;
 }
 
 char expected_base(const ConfArea& a)
@@ -333,12 +363,12 @@ void check_run(const std::string& reader, const std::vector<ConfArea>& areas, co
         } else if (reader == "fidogate") {
             EXPECT_EQ(base == 'P' ? 'P' : '-', r.base);
             if (base != 'P') {
-                EXPECT_EQ(a.path, r.path);
+                EXPECT_EQ(a.path, same_folder(a.path, r.path));
             }
         } else {
             EXPECT_EQ(base, r.base);
             if (base != 'P') {
-                EXPECT_EQ(a.path, r.path);
+                EXPECT_EQ(a.path, same_folder(a.path, r.path));
             }
         }
         if (!reads_nodes(reader)) {
@@ -356,6 +386,11 @@ void check_run(const std::string& reader, const std::vector<ConfArea>& areas, co
                 missing_lines.push_back(a.entry_lines[e]);
         }
         EXPECT_EQ(r.nodes.size(), k) << "entries read that the configuration does not give";
+        // A reader's line holds every entry of these lists, but the long
+        // one in Squish's 4094 bytes.
+        if ((a.point_list || (a.long_list && reader != "squish")) && a.full[0] != "") {
+            EXPECT_EQ(a.full.size(), r.nodes.size()) << "entries left out that the reader's line holds";
+        }
         auto warned = w.entry_lines.find(a.tag);
         std::vector<std::uint32_t> none;
         EXPECT_EQ(missing_lines, warned == w.entry_lines.end() ? none : warned->second);
@@ -383,6 +418,7 @@ TEST(ReaderForms, EachReaderReadsItsFormRight)
     std::string prefs = scratch_path("velmar.prefs");
     std::string out = scratch_path("areas.bbs");
     int read_areas[6] = {};
+    std::string read_bases[6];
     for (std::uint32_t seed = 1; seed <= 30; ++seed) {
         std::vector<ConfArea> areas;
         std::string text = generate(seed, &areas);
@@ -402,15 +438,23 @@ TEST(ReaderForms, EachReaderReadsItsFormRight)
                 ASSERT_EQ(0, status);
                 std::string output = read_bytes(out);
                 check_run(reader, areas, groups, prefs, output, err);
-                read_areas[r] += static_cast<int>(read_areas_bbs(reader, output).areas.size());
+                for (const ReadArea& area : read_areas_bbs(reader, output).areas) {
+                    ++read_areas[r];
+                    read_bases[r] += area.base;
+                }
                 if (HasFailure())
                     return;
             }
         }
     }
-    // Each reader was given areas it reads, not only ones it is spared.
-    for (int r = 0; r < 6; ++r)
+    // Each reader was given areas it reads, not only ones it is spared, and
+    // read every kind of base it has.
+    const char* const BASES[6] = { "MJS", "MJS", "MJS", "-P", "-", "MSP" };
+    for (int r = 0; r < 6; ++r) {
         EXPECT_GT(read_areas[r], 100) << READERS[r];
+        for (const char* base = BASES[r]; *base != '\0'; ++base)
+            EXPECT_NE(std::string::npos, read_bases[r].find(*base)) << READERS[r] << " read no base " << *base;
+    }
 }
 
 }  // namespace
