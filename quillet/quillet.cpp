@@ -57,7 +57,9 @@ static std::uint32_t areas_selected;
 // default form, which never calls into it.
 static ForwardsWriter forwards;
 
-static void emit_area_line(ExportRun* run)
+// A form's end of an area: the same filters, and the form leaves out, and
+// says so, what its reader cannot take, an echo tagged AREA included.
+static void emit_form_line(ExportRun* run)
 {
     bool selected = false;
     if (!is_template_tag(area_tag) && !text_equal_nocase(area_tag, "BAD")) {
@@ -65,14 +67,23 @@ static void emit_area_line(ExportRun* run)
         selected = group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])) != 0;
         areas_selected += selected;
     }
-    // A form leaves out, and says so, what its reader cannot take, an echo
-    // tagged AREA included.
+    forwards_end_area(&forwards, run, selected);
+}
+
+static void emit_area_line(ExportRun* run)
+{
     if (forwards.form != NULL) {
-        forwards_end_area(&forwards, run, selected);
+        emit_form_line(run);
         return;
     }
-    if (!selected)
+    if (is_template_tag(area_tag))
         return;
+    if (text_equal_nocase(area_tag, "BAD"))
+        return;
+    ++areas_past_tags;
+    if (!group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])))
+        return;
+    ++areas_selected;
     // A line that the look before writing would take for a configuration's
     // AREA line (an echo tagged AREA with a description) goes out as the
     // tag alone, which the uplink can still be asked for, or, where that
