@@ -756,9 +756,17 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
                         "");
         return ends(0,
                     "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n"
+                    "       quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC] --for <name>\n"
                     "\n"
                     "  GROUP <letters>  write only the areas whose group letter is one of these\n"
                     "  NODESC           leave the descriptions out: every line is the tag alone\n"
+                    "  --for <name>     write the form of the list that one reader reads right,\n"
+                    "                   in place of the default form (also --for=<name>):\n"
+                    "    husky      Husky's areafix: forward requests and %AVAIL\n"
+                    "    sbbsecho   SBBSecho, Synchronet's echo manager: %LIST and forward requests\n"
+                    "    scfg       Synchronet's SCFG, importing the list as BACKBONE.NA\n"
+                    "    fidogate   FIDOGATE's areafix, the list an uplinks file names\n"
+                    "    enigma     ENiGMA's import of areas (oputil, .na lists)\n"
                         + listing,
                     "");
     }
