@@ -40,7 +40,10 @@ add_executable(unit_tests
   tolvane/reader_forms_test.cpp
   tests/readers/areas_readers.cpp
   tests/readers/readback_test.cpp
+  tests/readers/forwards_readers.cpp
+  tests/readers/forwards_readback_test.cpp
   quillet/quillet_test.cpp
+  quillet/forwards_forms_test.cpp
 )
 target_link_libraries(unit_tests PRIVATE tolvane_run quillet_run support ${GTEST_LIBS})
 # The models of other programs' readers, which share no code with the tools.

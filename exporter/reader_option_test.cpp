@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "forwards_forms.h"
 #include "reader_forms.h"
 
 namespace {
@@ -78,6 +79,56 @@ TEST(TakeReaderOption, AnywhereInTheArgumentsInAnyCase)
         }
         EXPECT_EQ(i + 1, args.argc);
     }
+}
+
+// Quillet's table through the same parse: its own names, its own message,
+// and Tolvane's names unknown.
+TEST(TakeReaderOption, EachToolKnowsOnlyItsOwnReaders)
+{
+    const ExportTool quillet_tool = { "Quillet", "quillet", "Usage: quillet\n", "", "No output forwards file specified\n",
+                                      0, QUILLET_READERS };
+    struct NameCase {
+        const ExportTool* tool;
+        const char* name;
+        const char* form;  // NULL: unknown
+    };
+    const NameCase cases[] = {
+        { &quillet_tool, "husky", "husky" },     { &quillet_tool, "SBBSecho", "sbbsecho" },
+        { &quillet_tool, "scfg", "scfg" },       { &quillet_tool, "FidoGate", "fidogate" },
+        { &quillet_tool, "enigma", "enigma" },   { &quillet_tool, "golded", NULL },
+        { &quillet_tool, "squish", NULL },       { &TOLVANE_TOOL, "husky", NULL },
+        { &TOLVANE_TOOL, "sbbsecho", NULL },     { &TOLVANE_TOOL, "fidogate", "fidogate" },
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(std::string(c.tool->command) + " --for " + c.name);
+        const char* argv[] = { c.tool->command, "a", "--for", c.name, "b" };
+        ReaderArgs args;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int taken = take_reader_option(c.tool, 5, argv, &args);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.form == NULL) {
+            EXPECT_EQ(0, taken);
+            EXPECT_EQ(std::string("Unknown reader ") + c.name + ": use " +
+                          (c.tool == &quillet_tool ? "husky, sbbsecho, scfg, fidogate or enigma"
+                                                   : "golded, msged, gossiped, fidogate, enigma, squish or scfg") +
+                          "\n",
+                      out);
+            EXPECT_EQ(std::string("Try '") + c.tool->command + " --help' for more information.\n", err);
+            continue;
+        }
+        ASSERT_EQ(1, taken);
+        EXPECT_STREQ(c.form, (c.tool == &quillet_tool ? QUILLET_READERS : TOLVANE_READERS)[args.reader].name);
+        EXPECT_EQ(3, args.argc);
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const char* missing[] = { "quillet", "a", "b", "--for=" };
+    ReaderArgs args;
+    EXPECT_EQ(0, take_reader_option(&quillet_tool, 4, missing, &args));
+    EXPECT_EQ("No reader given after --for\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("Try 'quillet --help' for more information.\n", testing::internal::GetCapturedStderr());
 }
 
 TEST(TakeReaderOption, WithoutTheOptionTheArgumentsAreHandedBackAsTheyAre)

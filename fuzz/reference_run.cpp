@@ -59,15 +59,19 @@ static bool is_help_word(const std::string& word)
     return word == "?" || word == "--help" || word == "-h" || word == "/?" || word == "--version";
 }
 
-// The readers --for names, as the option's message lists them.
-static const char* const READERS[] = { "golded", "msged", "gossiped", "fidogate", "enigma", "squish", "scfg", NULL };
+// The readers --for names, as the option's message lists them: each tool
+// its own.
+static const char* const TOLVANE_READER_NAMES[] = { "golded", "msged", "gossiped", "fidogate", "enigma", "squish", "scfg", NULL };
+static const char* const QUILLET_READER_NAMES[] = { "husky", "sbbsecho", "scfg", "fidogate", "enigma", NULL };
 
-// Takes Tolvane's "--for NAME" and "--for=NAME" out of the arguments,
-// wherever they stand, the last one deciding: the indices in argv of the
-// others go to `*kept`, the reader to `*form`. Returns the message of a
-// missing or unknown name (the first one met), or "".
-static std::string take_reader(int argc, const char* const* argv, std::vector<int>* kept, std::string* form)
+// Takes "--for NAME" and "--for=NAME" out of the arguments, wherever they
+// stand, the last one deciding: the indices in argv of the others go to
+// `*kept`, the reader to `*form`. Returns the message of a missing or
+// unknown name (the first one met), or "".
+static std::string take_reader(ReferenceTool tool, int argc, const char* const* argv, std::vector<int>* kept,
+                               std::string* form)
 {
+    const char* const* readers = tool == REFERENCE_TOLVANE ? TOLVANE_READER_NAMES : QUILLET_READER_NAMES;
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
         std::string name;
@@ -85,14 +89,21 @@ static std::string take_reader(int argc, const char* const* argv, std::vector<in
         if (name.empty())
             return "No reader given after --for\n";
         bool known = false;
-        for (std::size_t r = 0; READERS[r] != NULL; ++r) {
-            if (same_text(name, READERS[r])) {
-                *form = READERS[r];
+        for (std::size_t r = 0; readers[r] != NULL; ++r) {
+            if (same_text(name, readers[r])) {
+                *form = readers[r];
                 known = true;
             }
         }
-        if (!known)
-            return "Unknown reader " + name + ": use golded, msged, gossiped, fidogate, enigma, squish or scfg\n";
+        if (!known) {
+            std::string all;
+            for (std::size_t r = 0; readers[r] != NULL; ++r) {
+                if (r > 0)
+                    all += readers[r + 1] == NULL ? " or " : ", ";
+                all += readers[r];
+            }
+            return "Unknown reader " + name + ": use " + all + "\n";
+        }
     }
     return "";
 }
@@ -106,14 +117,9 @@ std::string reference_parse(ReferenceTool tool, int argc, const char* const* arg
     args->form = "";
     args->help = 0;
     std::vector<int> kept;
-    if (tool == REFERENCE_TOLVANE) {
-        std::string message = take_reader(argc, argv, &kept, &args->form);
-        if (!message.empty())
-            return message;
-    } else {
-        for (int i = 1; i < argc; ++i)
-            kept.push_back(i);
-    }
+    std::string message = take_reader(tool, argc, argv, &kept, &args->form);
+    if (!message.empty())
+        return message;
     if (kept.size() == 1 && is_help_word(argv[kept[0]])) {
         args->help = kept[0];
         return "";
@@ -139,14 +145,14 @@ std::string reference_parse(ReferenceTool tool, int argc, const char* const* arg
     return "";
 }
 
-bool reference_form_header(const std::string& reader)
+bool reference_form_header(ReferenceTool tool, const std::string& reader)
 {
-    return reader != "fidogate" && reader != "enigma";
+    return tool == REFERENCE_TOLVANE && reader != "fidogate" && reader != "enigma";
 }
 
-bool reference_form_origin(const std::string& reader)
+bool reference_form_origin(ReferenceTool tool, const std::string& reader)
 {
-    return reader != "gossiped" && reader != "enigma" && reader != "scfg";
+    return tool == REFERENCE_TOLVANE && reader != "gossiped" && reader != "enigma" && reader != "scfg";
 }
 
 std::size_t reference_form_line_limit(const std::string& reader)
@@ -560,7 +566,7 @@ static std::string tolvane_output(const std::vector<PrefsLine>& lines, const std
 }
 
 static std::string quillet_output(const std::string& bytes, const std::vector<PrefsLine>& lines, const char* groups,
-                                  bool nodesc, Warnings* warnings)
+                                  bool nodesc, ReferenceRun* run, Warnings* warnings)
 {
     const char* const words[] = { "AREA", "GROUP", nodesc ? NULL : "DESCRIPTION", NULL };
     warnings->warned = 0;
@@ -633,6 +639,7 @@ static std::string quillet_output(const std::string& bytes, const std::vector<Pr
     if (!area.line.empty())
         quillet_emit(area, groups, &output, &tally, warnings);
     warn_whole_file(warnings, seen_area, groups, tally);
+    run->areas = tally.written;
     return output;
 }
 
@@ -750,9 +757,17 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
                         "");
         return ends(0,
                     "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n"
+                    "       quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC] --for <name>\n"
                     "\n"
                     "  GROUP <letters>  write only the areas whose group letter is one of these\n"
                     "  NODESC           leave the descriptions out: every line is the tag alone\n"
+                    "  --for <name>     write the form of the list that one reader reads right,\n"
+                    "                   in place of the default form (also --for=<name>):\n"
+                    "    husky      Husky's areafix: forward requests and %AVAIL\n"
+                    "    sbbsecho   SBBSecho, Synchronet's echo manager: %LIST and forward requests\n"
+                    "    scfg       Synchronet's SCFG, importing the list as BACKBONE.NA\n"
+                    "    fidogate   FIDOGATE's areafix, the list an uplinks file names\n"
+                    "    enigma     ENiGMA's import of areas (oputil, .na lists)\n"
                         + listing,
                     "");
     }
@@ -803,7 +818,7 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
     if (tolvane)
         run.output = tolvane_output(lines, sysop, groups, &run, &warnings);
     else
-        run.output = quillet_output(bytes, lines, groups, args.nodesc, &warnings);
+        run.output = quillet_output(bytes, lines, groups, args.nodesc, &run, &warnings);
     run.standard_error = warnings.text;
     return run;
 }

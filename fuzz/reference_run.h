@@ -15,7 +15,7 @@ enum ReferenceTool { REFERENCE_TOLVANE, REFERENCE_QUILLET };
 
 // Where the arguments went: the index in argv of the configuration path, of
 // the output path and of GROUP's value, 0 for one not given; whether NODESC
-// was given (Quillet); the reader named by --for (Tolvane), in lower case,
+// was given (Quillet); the reader named by --for, in lower case,
 // or "" for the default form; and the index of the one argument left beside
 // --for when it is a help word ("?", "--help", "-h", "/?", "--version"),
 // else 0: the run then reads and writes no file.
@@ -28,8 +28,7 @@ struct ReferenceArgs {
     int help;
 };
 
-// Reads the arguments after argv[0] by the tools' grammar: Tolvane's --for
-// first, then a lone help word, then the template. Returns the message a
+// Reads the arguments after argv[0] by the tools' grammar: --for first, then a lone help word, then the template. Returns the message a
 // failed parse prints, or "" when every argument was taken.
 std::string reference_parse(ReferenceTool tool, int argc, const char* const* argv, ReferenceArgs* args);
 
@@ -60,11 +59,11 @@ struct ReferenceRun {
     std::vector<ReferenceArea> areas;
 };
 
-// Whether the form for `reader` writes the header's three lines, and the
-// origin line: the readers that take comment lines or the origin line for
-// areas get neither.
-bool reference_form_header(const std::string& reader);
-bool reference_form_origin(const std::string& reader);
+// Whether the form for `reader` of `tool` writes the header's three lines,
+// and the origin line: the readers that take comment lines or the origin
+// line for areas get neither, and Quillet writes neither in any form.
+bool reference_form_header(ReferenceTool tool, const std::string& reader);
+bool reference_form_origin(ReferenceTool tool, const std::string& reader);
 
 // The longest line the form for `reader` writes.
 std::size_t reference_form_line_limit(const std::string& reader);

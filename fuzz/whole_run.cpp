@@ -174,11 +174,11 @@ static void check_warned_lines(const std::string& warnings, const char* prefs, c
 
 // A reader's form as written, with its time text, if its reader reads the
 // header, checked and left out.
-static std::string without_form_stamp(const std::string& written, const ReferenceRun& expected, std::time_t first,
-                                      std::time_t last)
+static std::string without_form_stamp(ReferenceTool tool, const std::string& written, const ReferenceRun& expected,
+                                      std::time_t first, std::time_t last)
 {
     ReferenceRun shape = expected;
-    if (!reference_form_header(expected.form))
+    if (!reference_form_header(tool, expected.form))
         shape.stamp_at = std::string::npos;
     return without_stamp(written, shape, first, last);
 }
@@ -208,10 +208,11 @@ struct LeftOut {
 // Standard error without the warnings of a reader's form, "<tool>:<path>:
 // <line>: warning: <reader>: ...", which stand beside the run's own; the
 // areas those say are left out go to `*left_out`.
-static std::string without_form_warnings(const std::string& said, const char* prefs, const std::string& form,
-                                         std::vector<LeftOut>* left_out)
+static std::string without_form_warnings(ReferenceTool tool, const std::string& said, const char* prefs,
+                                         const std::string& form, std::vector<LeftOut>* left_out)
 {
-    const std::string head = std::string("tolvane:") + reference_shown(prefs != NULL ? prefs : "") + ":";
+    const std::string head = std::string(tool == REFERENCE_TOLVANE ? "tolvane:" : "quillet:") +
+                             reference_shown(prefs != NULL ? prefs : "") + ":";
     const std::string mark = ": warning: " + form + ": ";
     std::string others;
     for (const std::string& line : split_lines(said)) {
@@ -250,21 +251,21 @@ static bool holds_field(const std::string& line, const std::string& field)
 // within the reader's line; no other line, and no area said that the
 // default form lacks.
 // Returns the form's output, its time text left out.
-static std::string check_form(const ReferenceRun& expected, const std::string& written, std::vector<LeftOut> left_out,
-                              std::time_t first, std::time_t last)
+static std::string check_form(ReferenceTool tool, const ReferenceRun& expected, const std::string& written,
+                              std::vector<LeftOut> left_out, std::time_t first, std::time_t last)
 {
     std::string head;
-    if (reference_form_header(expected.form))
+    if (reference_form_header(tool, expected.form))
         head += expected.output.substr(0, expected.origin_at);
-    if (reference_form_origin(expected.form))
+    if (reference_form_origin(tool, expected.form))
         head += expected.output.substr(expected.origin_at, expected.areas_at - expected.origin_at);
-    const std::string plain = without_form_stamp(written, expected, first, last);
+    const std::string plain = without_form_stamp(tool, written, expected, first, last);
     fuzz_check_same("the form's header and origin", head, plain.substr(0, head.size()));
 
     std::vector<std::string> lines = split_lines(plain.substr(head.size()));
     // A reader that would take the first area line for a second origin line
     // gets its stop line before it, and only then.
-    const std::string stop = reference_form_origin_stop(expected.form);
+    const std::string stop = tool == REFERENCE_TOLVANE ? reference_form_origin_stop(expected.form) : "";
     if (!stop.empty() && !lines.empty() && lines[0] == stop) {
         if (lines.size() < 2 || !reference_taken_for_origin(lines[1]))
             fuzz_check_same("form", "no origin's stop line before a line without a '!' past its first byte", plain);
@@ -272,7 +273,8 @@ static std::string check_form(const ReferenceRun& expected, const std::string& w
     } else if (!stop.empty() && !lines.empty() && reference_taken_for_origin(lines[0])) {
         fuzz_check_same("form", "the origin's stop line before a first line with a '!' past its first byte", plain);
     }
-    const bool editor = expected.form == "golded" || expected.form == "msged" || expected.form == "gossiped";
+    const bool editor = tool == REFERENCE_TOLVANE &&
+                        (expected.form == "golded" || expected.form == "msged" || expected.form == "gossiped");
     std::size_t next = 0;
     for (const ReferenceArea& area : expected.areas) {
         // The editors have no base for a pass-through area, and leave it
@@ -290,7 +292,7 @@ static std::string check_form(const ReferenceRun& expected, const std::string& w
             continue;
         if (next >= lines.size() || !holds_field(lines[next], area.tag))
             fuzz_check_same("form", "area " + area.tag + " written, or said to be left out", plain);
-        FUZZ_CHECK(lines[next].size() <= reference_form_line_limit(expected.form));
+        FUZZ_CHECK(lines[next].size() <= (tool == REFERENCE_TOLVANE ? reference_form_line_limit(expected.form) : 999u));
         ++next;
     }
     if (next != lines.size())
@@ -334,7 +336,7 @@ static int compare_run(const ToolShape* tool, int argc, const char* const* argv,
             fuzz_check_same("standard error", expected.standard_error, warnings);
         else
             fuzz_check_same("standard error beside the form's",
-                            expected.standard_error, without_form_warnings(warnings, prefs, expected.form, &left_out));
+                            expected.standard_error, without_form_warnings(tool->reference, warnings, prefs, expected.form, &left_out));
         if (prefs != NULL)
             check_warned_lines(warnings, prefs, prefs_bytes);
     }
@@ -346,9 +348,9 @@ static int compare_run(const ToolShape* tool, int argc, const char* const* argv,
         if (expected.form.empty())
             fuzz_check_same("output", expected.output, without_stamp(after, expected, first, last));
         else if (!warnings_lost)
-            *form_output = check_form(expected, after, left_out, first, last);
+            *form_output = check_form(tool->reference, expected, after, left_out, first, last);
         else
-            fuzz_check_same("form without its warnings", *form_output, without_form_stamp(after, expected, first, last));
+            fuzz_check_same("form without its warnings", *form_output, without_form_stamp(tool->reference, after, expected, first, last));
     } else if (output_existed) {
         // A run that does not open its output leaves it as it was.
         if (!is_directory(output)) {
@@ -379,7 +381,7 @@ int fuzz_whole_run(const ToolShape* tool, const std::uint8_t* data, std::size_t 
     const int argc = static_cast<int>(argv.size());
 
     // The words the tool takes for its two paths become paths in the
-    // scratch folder; a help word alone (beside --for, for Tolvane) names
+    // scratch folder; a help word alone (beside --for) names
     // none and stays as it is.
     std::string paths[2];
     const char* output = NULL;

@@ -10,12 +10,15 @@
 #include <cstring>
 
 #include "command_line.h"
+#include "exit_status.h"
 #include "exporter.h"
+#include "forwards_forms.h"
+#include "reader_option.h"
 #include "streams.h"
 #include "text.h"
 #include "tokens.h"
 
-constexpr std::size_t OUT_LINE_SIZE = 1000;
+constexpr std::size_t OUT_LINE_SIZE = FORWARDS_LINE_SIZE;
 
 enum TemplateEntry { ENTRY_PREFS, ENTRY_FORWARDS, ENTRY_GROUP, ENTRY_NODESC };
 
@@ -50,9 +53,29 @@ static std::size_t out_length;
 static bool seen_area;
 static std::uint32_t areas_past_tags;
 static std::uint32_t areas_selected;
+// The form of one reader named by --for; forwards.form is NULL for the
+// default form, which never calls into it.
+static ForwardsWriter forwards;
+
+// A form's end of an area: the same filters, and the form leaves out, and
+// says so, what its reader cannot take, an echo tagged AREA included.
+static void emit_form_line(ExportRun* run)
+{
+    bool selected = false;
+    if (!is_template_tag(area_tag) && !text_equal_nocase(area_tag, "BAD")) {
+        ++areas_past_tags;
+        selected = group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])) != 0;
+        areas_selected += selected;
+    }
+    forwards_end_area(&forwards, run, selected);
+}
 
 static void emit_area_line(ExportRun* run)
 {
+    if (forwards.form != NULL) {
+        emit_form_line(run);
+        return;
+    }
     if (is_template_tag(area_tag))
         return;
     if (text_equal_nocase(area_tag, "BAD"))
@@ -104,6 +127,8 @@ static void start_area(ExportRun* run, std::int32_t* pos)
         warn_field_notes(run, taken.notes);
     // A tag of at most 99 bytes always fits.
     std::memcpy(out_line, area_tag, out_length + 1);
+    if (forwards.form != NULL && out_length != 0)
+        forwards_start_area(&forwards, run, area_tag, out_length);
 }
 
 static void set_area_group(ExportRun* run, std::int32_t* pos)
@@ -126,6 +151,10 @@ static void add_description(ExportRun* run, std::int32_t* pos)
     // A description that does not fit whole is left out whole.
     const bool left_out =
         taken.length != 0 && !append_field(out_line, &out_length, OUT_LINE_SIZE, token, taken.length);
+    // A form writes what the default form writes, less what its reader
+    // cannot take.
+    if (forwards.form != NULL && !left_out)
+        forwards_add_description(&forwards, run, token, taken.length);
     if (warned || warn_field_notes(run, taken.notes))
         ;
     else if (line_has_token(prefs_line, *pos))
@@ -177,20 +206,27 @@ static void reset_state()
 static const ExportTool QUILLET = {
     "Quillet",
     "quillet",
-    "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n",
+    "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n"
+    "       quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC] --for <name>\n",
     "\n"
     "  GROUP <letters>  write only the areas whose group letter is one of these\n"
-    "  NODESC           leave the descriptions out: every line is the tag alone\n",
+    "  NODESC           leave the descriptions out: every line is the tag alone\n"
+    "  --for <name>     write the form of the list that one reader reads right,\n"
+    "                   in place of the default form (also --for=<name>):\n",
     "No output forwards file specified\n",
     0,
-    NULL,
+    QUILLET_READERS,
 };
 
 int run_quillet(int argc, const char* const* argv)
 {
     reset_state();
+    static ReaderArgs args;
+    if (!take_reader_option(&QUILLET, argc, argv, &args))
+        return EXIT_STATUS_FAILURE;
+    forwards_start_run(&forwards, args.reader);
     ExportRun run;
-    int status = begin_export(&run, &QUILLET, arg_template, argc, argv);
+    int status = begin_export(&run, &QUILLET, arg_template, args.argc, args.argv);
     if (status != EXPORT_READY)
         return status;
     status = open_export_output(&run);

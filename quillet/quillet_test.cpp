@@ -102,6 +102,29 @@ TEST(RunQuillet, NoOutputLineReadsAsAnAreaLine)
     // The pieces made echoes of each kind.
     EXPECT_GT(alone, 10);
     EXPECT_GT(left_out, 10);
+    // Each reader's form leaves every such echo out, with or without its
+    // descriptions (as enigma's tag for a missing one).
+    for (const char* reader : { "husky", "sbbsecho", "scfg", "fidogate", "enigma" }) {
+        for (bool nodesc : { false, true }) {
+            SCOPED_TRACE(std::string(reader) + (nodesc ? ", NODESC" : ""));
+            std::vector<const char*> argv = { "quillet", prefs.c_str(), out.c_str(), "--for", reader };
+            if (nodesc)
+                argv.push_back("NODESC");
+            testing::internal::CaptureStderr();
+            ASSERT_EQ(0, run_quillet(static_cast<int>(argv.size()), argv.data()));
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(0, output_holds_configuration(out.c_str()));
+            const std::string written = read_bytes(out);
+            for (const std::string& tag : tags) {
+                const std::string with_value = tag + " x";
+                if (!reads_as_area_line(with_value.c_str()))
+                    continue;
+                EXPECT_FALSE(written.compare(0, tag.size() + 1, tag + " ") == 0 ||
+                             written.find("\n" + tag + " ") != std::string::npos)
+                    << tag;
+            }
+        }
+    }
 }
 
 // The configuration truncated or appended to while the pass reads it: the
