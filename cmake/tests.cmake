@@ -30,6 +30,7 @@ add_executable(unit_tests
   support/file_identity_test.cpp
   support/lists_test.cpp
   support/memory_test.cpp
+  support/output_file_test.cpp
   support/paths_test.cpp
   support/streams_test.cpp
   support/test_files.cpp
