@@ -52,6 +52,9 @@ int is_same_file(FileHandle open_file, const char* path)
     BY_HANDLE_FILE_INFORMATION open_info;
     if (open_handle == INVALID_HANDLE_VALUE || !regular_file_identity(open_handle, &open_info))
         return 0;
+    // An empty path names nothing.
+    if (path[0] == '\0')
+        return 0;
     if (!windows_long_path(path, compared_wide)) {
         errno = ENOENT;
         return SAME_FILE_UNKNOWN;

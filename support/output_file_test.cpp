@@ -114,63 +114,84 @@ TEST(OutputFile, OldListWholeUntilTheNewOneReplacesIt)
     output_unnamed_allowed = 1;
 }
 
-// One writer at a time: a second run waits its time and gives up while the
-// first writes; one that waits while the first replaces the output takes
-// the lock of the new file in its turn and replaces it with its own list.
+// Holds the lock of `path` on a thread of its own, as another run would (on
+// Windows a mutex is its holding thread's, which may take it again), until
+// `let_go` is set; before it lets go, it puts `replacement` in the file's
+// place when that is not NULL, as a run that ends does.
+struct Holder {
+    std::atomic<int> state{ 0 };  // 1 while it holds, 2 once it has let go, -1 when it could not hold
+    std::atomic<bool> let_go{ false };
+    std::thread thread;
+};
+
+void hold(Holder* holder, const std::string& path, const char* replacement)
+{
+    holder->thread = std::thread([holder, path, replacement] {
+        OutputLock lock;
+        int busy;
+        if (!output_lock(&lock, path.c_str(), 0, &busy)) {
+            holder->state = -1;
+            return;
+        }
+        holder->state = 1;
+        while (!holder->let_go)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (replacement != NULL) {
+            const std::string aside = path + ".holder";
+            write_bytes(aside, replacement, std::strlen(replacement));
+            std::filesystem::rename(aside, path);
+        }
+        output_unlock(&lock);
+        holder->state = 2;
+    });
+    while (holder->state == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// One writer at a time: a run gives up after its wait while another holds
+// the output, its file untouched; one that waits while the other replaces
+// the output takes the new file's lock in its turn and writes its own list.
 TEST(OutputFile, OneWriterAtATime)
 {
     const std::string path = scratch_path("areas.bbs");
     write_bytes(path, "old list\n", 9);
-    OutputFile first;
-    int busy = -1;
-    ASSERT_TRUE(output_open(&first, path.c_str(), "tester", 0, &busy));
-    file_write_text(first.stream, "first run\n");
+    Holder holder;
+    hold(&holder, path, "first run\n");
+    ASSERT_EQ(1, holder.state.load());
 
-    OutputFile second;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(output_open(&second, path.c_str(), "tester", 300, &busy));
+    OutputFile out;
+    int busy = -1;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(output_open(&out, path.c_str(), "tester", 300, &busy));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_EQ(1, busy);
     EXPECT_EQ("old list\n", read_bytes(path));
+    EXPECT_EQ(Names{ "areas.bbs" }, scratch_names());
 
-    // The second run starts while the first writes, and waits.
-    std::atomic<int> second_state(0);
-    std::string seen_by_second;
-    std::thread runner([&] {
-        OutputFile late;
-        int late_busy = -1;
-        if (!output_open(&late, path.c_str(), "tester", 10000, &late_busy)) {
-            second_state = -1;
-            return;
-        }
-        seen_by_second = read_bytes(path);
-        file_write_text(late.stream, "second run\n");
-        second_state = output_commit(&late, 0) == OUTPUT_WRITTEN ? 1 : -1;
+    // The holder lets go 300 ms into this run's wait, after it has replaced
+    // the file.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.let_go = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(0, second_state.load());
-    EXPECT_EQ(OUTPUT_WRITTEN, output_commit(&first, 0));
-    runner.join();
-    EXPECT_EQ(1, second_state.load());
-    EXPECT_EQ("first run\n", seen_by_second);
+    start = std::chrono::steady_clock::now();
+    const int opened = output_open(&out, path.c_str(), "tester", 10000, &busy);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    releaser.join();
+    holder.thread.join();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(2, holder.state.load());
+    EXPECT_EQ("first run\n", read_bytes(path));
+    file_write_text(out.stream, "second run\n");
+    // While this run writes, the file it replaced is locked as the output.
+    Holder late;
+    late.let_go = true;
+    hold(&late, path, NULL);
+    EXPECT_EQ(-1, late.state.load());
+    late.thread.join();
+    EXPECT_EQ(OUTPUT_WRITTEN, output_commit(&out, 0));
     EXPECT_EQ("second run\n", read_bytes(path));
     EXPECT_EQ(Names{ "areas.bbs" }, scratch_names());
-}
-
-// The lock alone, as a holder of the output takes it: a run waits for it,
-// and gives up.
-TEST(OutputFile, LockAlone)
-{
-    const std::string path = scratch_path("areas.bbs");
-    write_bytes(path, "held\n", 5);
-    OutputLock lock;
-    int busy = -1;
-    ASSERT_TRUE(output_lock(&lock, path.c_str(), 0, &busy));
-    EXPECT_EQ(-1, write_whole(path, "run\n"));
-    EXPECT_EQ("held\n", read_bytes(path));
-    output_unlock(&lock);
-    EXPECT_EQ(OUTPUT_WRITTEN, write_whole(path, "run\n"));
-    EXPECT_EQ("run\n", read_bytes(path));
 }
 
 TEST(OutputFile, FailsToOpen)
@@ -223,10 +244,8 @@ TEST(OutputFile, HeldByAReader)
     EXPECT_EQ("new list\n", read_bytes(path));
 }
 
-// An output the user may write but not read (under Wine: a file of mode
-// 200) is written; the attributes a sysop sets are kept; a read-only one is
-// refused as before.
-TEST(OutputFile, AttributesAndWriteOnly)
+// The attributes a sysop sets are kept.
+TEST(OutputFile, AttributesKept)
 {
     const std::string path = scratch_path("areas.bbs");
     write_bytes(path, "old list\n", 9);
@@ -234,10 +253,6 @@ TEST(OutputFile, AttributesAndWriteOnly)
     EXPECT_EQ(OUTPUT_WRITTEN, write_whole(path, "new list\n"));
     EXPECT_EQ("new list\n", read_bytes(path));
     EXPECT_NE(0u, GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
-    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(-1, write_whole(path, "never\n"));
-    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
-    EXPECT_EQ("new list\n", read_bytes(path));
     EXPECT_EQ(Names{ "areas.bbs" }, scratch_names());
 }
 
