@@ -44,8 +44,12 @@ static std::size_t diagnostics_used = 0;
 
 static void flush_diagnostics()
 {
-    if (diagnostics_used != 0)
+    if (diagnostics_used != 0) {
         std::fwrite(diagnostics_block, 1, diagnostics_used, stderr);
+        // Where the runtime gives standard error a buffer (Windows, see
+        // console_win32.cpp), the bytes leave it now too.
+        std::fflush(stderr);
+    }
     diagnostics_used = 0;
 }
 
@@ -55,6 +59,7 @@ static void add_diagnostic(const char* bytes, std::size_t length)
         flush_diagnostics();
         if (length > sizeof diagnostics_block) {
             std::fwrite(bytes, 1, length, stderr);
+            std::fflush(stderr);
             return;
         }
     }

@@ -95,7 +95,15 @@ int file_write(FileHandle file, const void* data, std::int32_t length)
     if (length <= 0)
         return 1;
     std::size_t count = static_cast<std::size_t>(length);
-    if (std::fwrite(data, 1, count, file) != count) {
+    const std::size_t written = std::fwrite(data, 1, count, file);
+    if (written != count) {
+#if defined(_WIN32)
+        // A write the system took only in part (the last room on a full
+        // disk) the runtime fails with a reason of its own, EINVAL under
+        // Wine; the rest, tried once more, fails with the system's (ENOSPC).
+        if (errno == EINVAL)
+            std::fwrite(static_cast<const char*>(data) + written, 1, count - written, file);
+#endif
         write_error = 1;
         return 0;
     }
