@@ -718,7 +718,8 @@ int output_open(OutputFile* out, const char* path, const char* owner, std::int32
     struct stat info;
     int fd = -1;
     if (lstat(path, &info) != 0) {
-        if (errno == ENOENT)
+        // An empty path names no file, not the folder of one.
+        if (errno == ENOENT && path[0] != '\0')
             fd = make_new_file(path, owner, NULL);
         out->replaces = fd >= 0;
     } else if (S_ISREG(info.st_mode) && info.st_nlink == 1) {

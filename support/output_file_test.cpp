@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -204,6 +205,9 @@ TEST(OutputFile, FailsToOpen)
     EXPECT_EQ(0, busy);
     EXPECT_FALSE(output_open(&out, scratch_path("no/such/folder/areas.bbs").c_str(), "tester", 0, &busy));
     EXPECT_EQ(0, busy);
+    // An empty path names nothing, and no new file is made for it.
+    EXPECT_FALSE(output_open(&out, "", "tester", 0, &busy));
+    EXPECT_EQ(ENOENT, errno);
     EXPECT_EQ(Names{ "folder" }, scratch_names());
 }
 
