@@ -465,6 +465,33 @@ TEST(OutputFile, WriteOrCloseFails)
     output_unnamed_allowed = 1;
 }
 
+// Runs `body` in a child process and returns what it returns (0 to 127),
+// or -1 when the child ended without saying. The child ends by SIGKILL, so
+// no exit handler or leak check (valgrind's) runs on the test's heap in it.
+template <typename Body>
+int in_child(Body body)
+{
+    int result_pipe[2];
+    if (pipe(result_pipe) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(result_pipe[0]);
+        const char result = static_cast<char>(body());
+        if (write(result_pipe[1], &result, 1) != 1)
+            _exit(1);
+        kill(getpid(), SIGKILL);
+    }
+    close(result_pipe[1]);
+    char result = -1;
+    if (child < 0 || read(result_pipe[0], &result, 1) != 1)
+        result = -1;
+    close(result_pipe[0]);
+    if (child > 0)
+        waitpid(child, NULL, 0);
+    return result;
+}
+
 // A run ended by a signal in the middle of its writing (Ctrl-C, a hang-up,
 // a kill of the default kind) leaves the old output and nothing else; a run
 // started to pass over SIGINT keeps passing over it.
@@ -495,21 +522,16 @@ TEST(OutputFile, EndedBySignal)
             EXPECT_EQ(Names{ "areas.bbs" }, scratch_names());
         }
     }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    EXPECT_EQ(0, in_child([&] {
         signal(SIGINT, SIG_IGN);
         OutputFile out;
         int busy;
         if (!output_open(&out, path.c_str(), "tester", 0, &busy))
-            _exit(3);
+            return 3;
         raise(SIGINT);
         file_write_text(out.stream, "new\n");
-        _exit(output_commit(&out, 0) == OUTPUT_WRITTEN ? 0 : 5);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return output_commit(&out, 0) == OUTPUT_WRITTEN ? 0 : 5;
+    }));
     EXPECT_EQ("new\n", read_bytes(path));
 }
 
@@ -529,17 +551,12 @@ TEST(OutputFile, OwnerThatCannotBeKept)
     ASSERT_EQ(0, chmod(path.c_str(), 0666));
     struct stat before;
     ASSERT_EQ(0, stat(path.c_str(), &before));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    EXPECT_EQ(0, in_child([&] {
         // From within the folder: the folders above it may be root's alone.
         if (chdir(folder.c_str()) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
-            _exit(3);
-        _exit(write_whole("areas.bbs", "in place\n") == OUTPUT_WRITTEN ? 0 : 4);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            return 3;
+        return write_whole("areas.bbs", "in place\n") == OUTPUT_WRITTEN ? 0 : 4;
+    }));
     struct stat after;
     ASSERT_EQ(0, stat(path.c_str(), &after));
     EXPECT_EQ(before.st_ino, after.st_ino);
