@@ -17,7 +17,10 @@
 # printed: on a shared machine a median moves with the load, the fastest run
 # much less. Instruction counts (callgrind, the whole process) do not move.
 # OVER_OUTPUT=1 makes every run write over the list its build wrote before,
-# as a sysop's run writes over the last areas.bbs, instead of to /dev/null.
+# as a sysop's run writes over the last areas.bbs, instead of to /dev/null;
+# OUTPUT_DIR (default the copies' folder, build/compare) is the folder those
+# lists are in: /dev/shm for the tools' own cost, a folder on a disk for
+# what the disk adds.
 # Every run's standard error goes to a file, as a sysop's 2>warnings.txt
 # sends it, and the warnings of each build are counted. The generated
 # configuration leaves some descriptions of several words unquoted, as hand
@@ -39,6 +42,8 @@ done
 
 work=build/compare
 mkdir -p "$work"
+out_dir=${OUTPUT_DIR:-$work}
+mkdir -p "$out_dir"
 for tool in tolvane quillet; do
     cp "$old/$tool" "$work/old-$tool"
     cp "$new/$tool" "$work/new-$tool"
@@ -59,25 +64,25 @@ bytes=$(wc -c < "$prefs")
 
 for tool in tolvane quillet; do
     for build in old new; do
-        "$work/$build-$tool" "$prefs" "$work/$build-$tool.out" >/dev/null 2> "$work/$build-$tool.err"
+        "$work/$build-$tool" "$prefs" "$out_dir/$build-$tool.out" >/dev/null 2> "$work/$build-$tool.err"
     done
     # Tolvane's second line is the time of the run; Quillet's output is
     # compared whole.
     skip=
     [ "$tool" = tolvane ] && skip=2d
-    if ! cmp -s <(sed "$skip" "$work/old-$tool.out") <(sed "$skip" "$work/new-$tool.out"); then
+    if ! cmp -s <(sed "$skip" "$out_dir/old-$tool.out") <(sed "$skip" "$out_dir/new-$tool.out"); then
         echo "compare_builds: the two builds' $tool write different bytes" >&2
         exit 1
     fi
     if [ "${OVER_OUTPUT:-0}" != 1 ]; then
-        rm -f "$work/old-$tool.out" "$work/new-$tool.out"
+        rm -f "$out_dir/old-$tool.out" "$out_dir/new-$tool.out"
     fi
 done
 
 # Where the timed runs write.
 output_of() {
     if [ "${OVER_OUTPUT:-0}" = 1 ]; then
-        echo "$work/$1.out"
+        echo "$out_dir/$1.out"
     else
         echo /dev/null
     fi
@@ -121,7 +126,7 @@ printf 'configuration: %s (%s areas, %s bytes)\n' "$prefs" "$areas" "$bytes"
 printf 'machine: %s cores, %s; runs pinned to core %s\n' "$(nproc)" \
     "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)" "$core"
 printf '%s alternating runs each, output to %s\n\n' "$rounds" \
-    "$([ "${OVER_OUTPUT:-0}" = 1 ] && echo "the list written before" || echo /dev/null)"
+    "$([ "${OVER_OUTPUT:-0}" = 1 ] && echo "the list written before, in $out_dir" || echo /dev/null)"
 printf '%-8s %-5s %10s %10s %10s %12s %10s\n' tool build "fastest s" "vs old" "peak KB" "instr/byte" warnings
 for tool in tolvane quillet; do
     old_time=$(printf '%s' "${times[old-$tool]}" | fastest)

@@ -32,6 +32,7 @@ add_executable(unit_tests
   support/file_identity_test.cpp
   support/lists_test.cpp
   support/memory_test.cpp
+  support/output_file_test.cpp
   support/paths_test.cpp
   support/streams_test.cpp
   support/test_files.cpp
@@ -106,5 +107,17 @@ foreach(tool tolvane quillet)
             ${TOOLS_TEST_WRAPPER})
   if(WIN32)
     set_tests_properties(runs_at_once.${tool} PROPERTIES ENVIRONMENT "E2E_CRLF_STDOUT=1")
+  endif()
+  # A run on a full disk (a small tmpfs: skipped where it cannot be mounted).
+  add_test(NAME full_disk.${tool}
+    COMMAND "${BASH_PROGRAM}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/full_disk.sh"
+            "$<TARGET_FILE:${tool}>" "$<TARGET_FILE:make_prefs>" ${TOOLS_TEST_WRAPPER})
+  set_tests_properties(full_disk.${tool} PROPERTIES SKIP_RETURN_CODE 77)
+  # The same-file check on paths of 250 to 400 bytes.
+  add_test(NAME long_paths.${tool}
+    COMMAND "${BASH_PROGRAM}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/long_paths.sh"
+            "$<TARGET_FILE:${tool}>" ${TOOLS_TEST_WRAPPER})
+  if(WIN32)
+    set_tests_properties(full_disk.${tool} long_paths.${tool} PROPERTIES ENVIRONMENT "E2E_CRLF_STDOUT=1")
   endif()
 endforeach()

@@ -45,8 +45,12 @@ static std::size_t diagnostics_used = 0;
 
 static void flush_diagnostics()
 {
-    if (diagnostics_used != 0)
+    if (diagnostics_used != 0) {
         std::fwrite(diagnostics_block, 1, diagnostics_used, stderr);
+        // Where the runtime gives standard error a buffer (Windows, see
+        // console_win32.cpp), the bytes leave it now too.
+        std::fflush(stderr);
+    }
     diagnostics_used = 0;
 }
 
@@ -56,6 +60,7 @@ static void add_diagnostic(const char* bytes, std::size_t length)
         flush_diagnostics();
         if (length > sizeof diagnostics_block) {
             std::fwrite(bytes, 1, length, stderr);
+            std::fflush(stderr);
             return;
         }
     }
@@ -238,7 +243,7 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
     run->prefs_path = NULL;
     run->out_path = NULL;
     run->prefs = NULL;
-    run->out = NULL;
+    output_none(&run->output);
     run->prefs_stamped = 0;
     run->prefs_path_plain = 0;
     run->out_used = 0;
@@ -310,7 +315,16 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
             return end_before_output(run, EXIT_STATUS_FAILURE);
         }
     }
-    if (is_same_file(run->prefs, run->out_path)) {
+    const int same = is_same_file(run->prefs, run->out_path);
+    if (same == SAME_FILE_UNKNOWN) {
+        // What cannot be told apart from the configuration is never
+        // written over.
+        const int error_number = errno;
+        std::printf("Failed to open %s for writing\n", run->out_path);
+        print_reason(tool, run->out_path, system_reason(error_number));
+        return end_before_output(run, EXIT_STATUS_FAILURE);
+    }
+    if (same) {
         std::printf("Failed to open %s for writing: it is the velmar.prefs file\n", run->out_path);
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
@@ -327,8 +341,7 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
 int open_export_output(ExportRun* run)
 {
     int busy;
-    run->out = file_open_locked(run->out_path, OUTPUT_LOCK_WAIT_MS, &busy);
-    if (run->out == NULL) {
+    if (!output_open(&run->output, run->out_path, run->tool->command, OUTPUT_LOCK_WAIT_MS, &busy)) {
         const int error_number = errno;
         // What the first pass found comes before the failure's message.
         flush_diagnostics();
@@ -342,29 +355,37 @@ int open_export_output(ExportRun* run)
     }
     // Every byte of the output goes through the run's block (write_output):
     // a buffer of the runtime's would only copy it once more, from the heap.
-    file_write_through(run->out);
+    file_write_through(run->output.stream);
     return EXPORT_READY;
 }
 
-// Writes what the output block holds to the output.
+// Writes what the output block holds to the output, unless a write has
+// failed already: the run has failed then, and a full disk is not tried
+// again for every block the run has left to write.
 static void flush_output(ExportRun* run)
 {
+    if (run->out_errno != 0) {
+        run->out_used = 0;
+        return;
+    }
     // The runtime may count a write to an unbuffered stream as done and
     // record its failure only in the stream's error flag.
-    const bool written = file_write(run->out, run->out_block, static_cast<std::int32_t>(run->out_used)) != 0;
-    if (run->out_errno == 0 && (!written || file_read_failed(run->out)))
-        run->out_errno = errno;
+    FileHandle out = run->output.stream;
+    const bool written = file_write(out, run->out_block, static_cast<std::int32_t>(run->out_used)) != 0;
+    if (!written || file_read_failed(out))
+        run->out_errno = errno != 0 ? errno : EIO;
     run->out_used = 0;
 }
 
-// Ends a failed run once its message is printed: what the output block
-// holds is written, both files are closed. Returns 10.
+// Ends a failed run once its message is printed: a new file is removed and
+// the old output stays as it was; an output written in place gets what the
+// output block holds. Both files are closed. Returns 10.
 static int close_failed_run(ExportRun* run)
 {
-    if (run->out != NULL) {
-        flush_output(run);
-        file_close(run->out);
-        run->out = NULL;
+    if (run->output.stream != NULL) {
+        if (!run->output.replaces)
+            flush_output(run);
+        output_discard(&run->output);
     }
     return end_before_output(run, EXIT_STATUS_FAILURE);
 }
@@ -405,14 +426,17 @@ int end_export(ExportRun* run)
     const int status = check_pass(run);
     if (status != EXPORT_READY)
         return status;
-    // The output's last writes and its close are where a full disk shows.
+    // The output's last writes, its sync and close, and its replacement
+    // are where a full disk, or a reader holding the output, shows.
     flush_output(run);
     errno = 0;
-    int written = file_close_checked(run->out);
+    const int written = output_commit(&run->output, OUTPUT_LOCK_WAIT_MS);
     if (run->out_errno == 0)
         run->out_errno = errno;
-    run->out = NULL;
-    if (!written)
+    if (written == OUTPUT_HELD)
+        return fail_export(run, "Failed to write", run->out_path,
+                           "another program holds it open, so it cannot be replaced");
+    if (written != OUTPUT_WRITTEN)
         return fail_export(run, "Failed to write", run->out_path, system_reason(run->out_errno));
     return end_before_output(run, EXIT_STATUS_SUCCESS);
 }

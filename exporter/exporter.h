@@ -4,10 +4,13 @@
 //   listings, the argument checks, the configuration's open and first read,
 //   the checks that keep an output from being written over when it should
 //   not be (the configuration itself, a file holding AREA lines, on Windows
-//   a name a wildcard made), the output's locked open, and their messages;
+//   a name a wildcard made), the output's locked open (output_file.h: a new
+//   file that replaces the output at the end, or the output itself), and
+//   their messages;
 // - the end of a pass and of a run (check_pass, end_export, fail_export):
 //   the failure checks (a read failure, a configuration that changed while
-//   it was read, a failed write), the closes, and their messages;
+//   it was read, a failed write or replacement), the closes, the new file's
+//   replacing the output or its removal, and their messages;
 // - the run itself (ExportRun): its two files, the configuration's line
 //   reader with its read-ahead block, and the output's block, through which
 //   every byte of the output goes;
@@ -38,6 +41,7 @@
 
 #include "command_line.h"
 #include "file_identity.h"
+#include "output_file.h"
 #include "streams.h"
 #include "tokens.h"
 
@@ -70,7 +74,7 @@ struct ExportRun {
     const char* prefs_path;
     const char* out_path;
     FileHandle prefs;
-    FileHandle out;
+    OutputFile output;          // output.stream is what the run writes, once it is open
     FileStamp prefs_stamp;      // the configuration's when it was opened,
     int prefs_stamped;          // when it is a regular file (else 0)
     std::uint32_t warned_line;  // the line of the pass's last warn_current warning; 0 for none
@@ -119,7 +123,9 @@ constexpr std::int32_t OUTPUT_LOCK_WAIT_MS = 10000;
 //   to open %s for reading\n"), whose first read fails ("Failed to read
 //   %s\n"), that cannot be rewound when the tool rereads it ("Failed to
 //   rewind %s\n"), that is the very file the output path names ("Failed to
-//   open %s for writing: it is the velmar.prefs file\n");
+//   open %s for writing: it is the velmar.prefs file\n"), or may be, for the
+//   output's identity cannot be learned ("Failed to open %s for writing\n"
+//   and the system's reason);
 // - an output path that names a readable regular file whose first
 //   OUTPUT_LOOK_LIMIT bytes hold an AREA line with a value, as a
 //   configuration does ("Failed to open %s for writing: it holds AREA lines,
@@ -159,11 +165,12 @@ inline int reads_as_area_line(const char* line)
     return reads_as_area_line_now(line);
 }
 
-// Opens the run's output, created or emptied, once no other run writes it:
-// it waits for another run's lock for up to OUTPUT_LOCK_WAIT_MS. Returns
-// EXPORT_READY, or 10 after "Failed to open %s for writing: another run is
-// writing it\n" (the wait ran out; the file as the other run leaves it) or
-// "Failed to open %s for writing\n", with the configuration closed.
+// Opens the run's output once no other run writes it (output_open: a new
+// file beside a regular one, else the output itself, emptied): it waits for
+// another run's lock for up to OUTPUT_LOCK_WAIT_MS. Returns EXPORT_READY, or
+// 10 after "Failed to open %s for writing: another run is writing it\n" (the
+// wait ran out; the file as the other run leaves it) or "Failed to open %s
+// for writing\n", with the configuration closed.
 int open_export_output(ExportRun* run);
 
 // After a pass over the configuration: EXPORT_READY when it was read to its
@@ -179,8 +186,9 @@ extern void (*export_pass_hook)(ExportRun* run);
 
 // Ends a run after a failure: prints "<what> <path>\n" (what is "Failed to
 // read", say) and, unless `reason` is NULL, "<tool>: <path>: <reason>\n" on
-// standard error; writes what the output block holds when the output is
-// open, closes the files that are open, cleans up. Returns 10.
+// standard error; when the output is open, removes the new file and keeps
+// the old output as it was (an output written in place gets what the output
+// block holds), closes the files that are open, cleans up. Returns 10.
 int fail_export(ExportRun* run, const char* what, const char* path, const char* reason);
 
 // "Try '<tool> --help' for more information." on standard error, after
@@ -191,9 +199,10 @@ void print_usage_hint(const ExportTool* tool);
 const char* read_failure_reason(const ExportRun* run);
 
 // Ends a run that read its configuration to the last line: the checks of
-// check_pass, then a failed write or close of the output gives "Failed to
-// write <output>\n", status 10; else both files are closed, output first,
-// and the status is 0.
+// check_pass, then the output's end (output_commit): a failed write, sync,
+// close or replacement gives "Failed to write <output>\n", status 10, the
+// old output kept where it is replaced; else the new file is the output,
+// both files are closed, output first, and the status is 0.
 int end_export(ExportRun* run);
 
 // Starts run->lines again at the configuration's first line, for a pass of
@@ -326,7 +335,8 @@ inline int append_field(char* line, std::size_t* length, std::size_t size, const
 // through the run's one output block, in the order it was written, and
 // reaches the file when the block is full and when the run ends (the stream
 // itself writes through). A failure shows in the stream's error flag, which
-// end_export checks when it closes the output.
+// end_export checks when it closes the output; after the first failed
+// write nothing more is written, for the run has failed.
 void write_output(ExportRun* run, const char* bytes, std::size_t length);
 
 inline void write_output_text(ExportRun* run, const char* text)

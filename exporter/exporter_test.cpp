@@ -33,16 +33,17 @@ char* behind_block(GuardedRun* guarded)
 
 const ExportTool TEST_TOOL = { "Tester", "tester", "Usage: tester\n", "", "No output file specified\n", 0, NULL };
 
-// A run by hand, its output open on `out` and no configuration.
+// A run by hand, its output open on `out` as a run opens it, and no
+// configuration.
 void start_output_run(GuardedRun* guarded, const std::string& out)
 {
     std::memset(guarded, 0, sizeof *guarded);
     guarded->run.tool = &TEST_TOOL;
     std::memset(behind_block(guarded), 'G', sizeof *guarded - BLOCK_END);
     guarded->run.out_path = out.c_str();
-    guarded->run.out = file_open(out.c_str(), OPEN_WRITE);
-    ASSERT_TRUE(guarded->run.out != NULL);
-    ASSERT_TRUE(file_write_through(guarded->run.out));
+    int busy;
+    ASSERT_TRUE(output_open(&guarded->run.output, out.c_str(), "tester", 0, &busy));
+    ASSERT_TRUE(file_write_through(guarded->run.output.stream));
 }
 
 bool guard_intact(GuardedRun* guarded)
@@ -177,13 +178,14 @@ TEST(WriteAreaLine, AtTheEndOfTheBlock)
     }
 }
 
-// A failure in the middle of a run, with the output open: what was written
-// reaches the file, both files are closed, and the run's message and status
-// are the failure's.
+// A failure in the middle of a run, with the output open: the old output
+// is as it was, the new file is gone, both files are closed, and the run's
+// message and status are the failure's.
 TEST(FailExport, WithTheOutputOpen)
 {
     std::string prefs = scratch_path("velmar.prefs");
     std::string out = scratch_path("areas.bbs");
+    write_bytes(out, "old list\n", 9);
     static GuardedRun guarded;
     start_output_run(&guarded, out);
     guarded.run.prefs_path = prefs.c_str();
@@ -193,21 +195,24 @@ TEST(FailExport, WithTheOutputOpen)
     testing::internal::CaptureStdout();
     EXPECT_EQ(10, fail_export(&guarded.run, "Failed to read", prefs.c_str(), NULL));
     EXPECT_EQ("Failed to read " + prefs + "\n", testing::internal::GetCapturedStdout());
-    EXPECT_TRUE(guarded.run.out == NULL);
+    EXPECT_TRUE(guarded.run.output.stream == NULL);
     EXPECT_TRUE(guarded.run.prefs == NULL);
-    EXPECT_EQ("first\n", read_bytes(out));
+    EXPECT_EQ("old list\n", read_bytes(out));
+    EXPECT_EQ((std::vector<std::string>{ "areas.bbs", "velmar.prefs" }), scratch_names());
     // Closed: the file can go at once, on Windows too.
     EXPECT_TRUE(std::filesystem::remove(out));
 }
 
 #if !defined(_WIN32)
 // A configuration whose reads fail (a folder, on POSIX) ends the run with
-// "Failed to read" even when every write succeeded.
+// "Failed to read" even when every write succeeded, and the old output
+// stays.
 TEST(EndExport, ReadFailure)
 {
     std::string folder = scratch_path("folder.prefs");
     std::filesystem::create_directories(folder);
     std::string out = scratch_path("areas.bbs");
+    write_bytes(out, "old list\n", 9);
     static GuardedRun guarded;
     start_output_run(&guarded, out);
     guarded.run.prefs_path = folder.c_str();
@@ -221,7 +226,7 @@ TEST(EndExport, ReadFailure)
     EXPECT_EQ(10, end_export(&guarded.run));
     EXPECT_EQ("Failed to read " + folder + "\n", testing::internal::GetCapturedStdout());
     EXPECT_EQ("tester: " + folder + ": " + std::strerror(EISDIR) + "\n", testing::internal::GetCapturedStderr());
-    EXPECT_EQ("written\n", read_bytes(out));
+    EXPECT_EQ("old list\n", read_bytes(out));
 }
 #endif
 
@@ -243,12 +248,14 @@ ssize_t flaky_write(void* cookie, const char* data, std::size_t size)
         errno = ENOSPC;
         return -1;
     }
+
     disk->bytes.append(data, size);
     return static_cast<ssize_t>(size);
 }
 
-// Only the block flushed in the middle of the run fails; the last block and
-// the close succeed. The run still fails, on the stream's sticky error.
+// Only the block flushed in the middle of the run fails; the disk would
+// take the last block and the close. The run still fails, on that write's
+// error, and writes nothing after it.
 TEST(EndExport, WriteFailureAfterTheFirstBlock)
 {
     std::string prefs = scratch_path("velmar.prefs");
@@ -258,9 +265,9 @@ TEST(EndExport, WriteFailureAfterTheFirstBlock)
     FlakyDisk disk = { OUT_BLOCK_SIZE + 1, false, std::string() };
     cookie_io_functions_t io = { NULL, flaky_write, NULL, NULL };
     guarded.run.out_path = "flaky";
-    guarded.run.out = fopencookie(&disk, "wb", io);
-    ASSERT_TRUE(guarded.run.out != NULL);
-    ASSERT_TRUE(file_write_through(guarded.run.out));
+    output_adopt(&guarded.run.output, fopencookie(&disk, "wb", io), "flaky");
+    ASSERT_TRUE(guarded.run.output.stream != NULL);
+    ASSERT_TRUE(file_write_through(guarded.run.output.stream));
     guarded.run.prefs = open_configuration(prefs);
     ASSERT_TRUE(guarded.run.prefs != NULL);
     std::string line(99, 'x');
@@ -268,16 +275,18 @@ TEST(EndExport, WriteFailureAfterTheFirstBlock)
     // fails, the last reaches it again.
     for (std::size_t total = 0; total < 2 * OUT_BLOCK_SIZE + 1000; total += line.size() + 1)
         write_area_line(&guarded.run, line.data(), line.size());
+    write_area_line(&guarded.run, "last line", 9);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_EQ(10, end_export(&guarded.run));
     EXPECT_EQ("Failed to write flaky\n", testing::internal::GetCapturedStdout());
     // The reason is the failed write's, though what came after it succeeded.
     EXPECT_EQ(std::string("tester: flaky: ") + std::strerror(ENOSPC) + "\n", testing::internal::GetCapturedStderr());
-    // The scene was as meant: one write failed in the middle, and bytes
-    // written after it reached the disk.
+    // The scene was as meant: one write failed in the middle, after the
+    // first block reached the disk; the last block was never tried.
     EXPECT_TRUE(disk.failed);
-    EXPECT_GT(disk.bytes.size(), OUT_BLOCK_SIZE);
+    EXPECT_GE(disk.bytes.size(), OUT_BLOCK_SIZE);
+    EXPECT_EQ(std::string::npos, disk.bytes.find("last line"));
 }
 #endif
 

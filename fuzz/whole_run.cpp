@@ -1,5 +1,6 @@
 #include "whole_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +97,28 @@ static bool is_directory(const char* path)
 {
     struct stat info;
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The names in the scratch folder, sorted.
+static std::vector<std::string> scratch_names()
+{
+    std::vector<std::string> names;
+    DIR* folder = opendir(work_dir.c_str());
+    FUZZ_CHECK(folder != NULL);
+    while (const dirent* entry = readdir(folder)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.push_back(entry->d_name);
+    }
+    closedir(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file's permission bits; -1 when it cannot be read.
+static int permissions(const char* path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
 }
 
 static bool exists(const char* path)
@@ -316,6 +340,8 @@ static int compare_run(const ToolShape* tool, int argc, const char* const* argv,
     std::string before;
     if (output_existed && !is_directory(output))
         FUZZ_CHECK(read_whole_file(output, &before));
+    std::vector<std::string> names = scratch_names();
+    const int mode = output_existed ? permissions(output) : -1;
 
     const int descriptors = next_descriptor();
     const std::time_t first = std::time(NULL);
@@ -340,8 +366,17 @@ static int compare_run(const ToolShape* tool, int argc, const char* const* argv,
         if (prefs != NULL)
             check_warned_lines(warnings, prefs, prefs_bytes);
     }
+    // Nothing of the run's is left beside its output, which keeps its
+    // permissions when it was there before.
+    if (output != NULL && output[0] != '\0' && expected.output_opened && !output_existed
+        && std::string(output).rfind(work_dir + "/", 0) == 0) {
+        names.push_back(std::string(output).substr(work_dir.size() + 1));
+        std::sort(names.begin(), names.end());
+    }
+    FUZZ_CHECK(scratch_names() == names);
     if (output == NULL || output[0] == '\0')
         return status;
+    FUZZ_CHECK(!output_existed || permissions(output) == mode);
     std::string after;
     if (expected.output_opened) {
         FUZZ_CHECK(read_whole_file(output, &after));

@@ -155,11 +155,15 @@ TEST(RunQuillet, ConfigurationChangedWhileRead)
         SCOPED_TRACE(append ? "appended" : "truncated");
         append_instead = append;
         write_bytes(prefs, text.data(), text.size());
+        write_bytes(out, "OLD.ECHO Old\n", 13);
         const char* args[] = { "quillet", prefs.c_str(), out.c_str() };
         testing::internal::CaptureStdout();
         EXPECT_EQ(10, run_quillet(3, args));
         EXPECT_EQ("Failed to read " + prefs + ": it changed while it was read\n",
                   testing::internal::GetCapturedStdout());
+        // The old list as it was, and nothing of the run's beside it.
+        EXPECT_EQ("OLD.ECHO Old\n", read_bytes(out));
+        EXPECT_EQ((std::vector<std::string>{ "forwards", "velmar.prefs" }), scratch_names());
     }
     export_pass_hook = NULL;
 }

@@ -42,6 +42,7 @@ static bool hooks_installed = false;
 static char stdout_block[4096];
 static char stderr_block[4096];
 static bool streams_gathered = false;
+static bool stderr_gathered = false;
 static bool stdout_binary = false;
 static bool stderr_binary = false;
 
@@ -104,6 +105,16 @@ static bool starts_lines_at_lf(DWORD which)
 
 int platform_init()
 {
+    // Standard error that is no console (a file, a pipe, NUL) gets a block
+    // too, before anything is written there: the runtime writes an
+    // unbuffered stream a byte at a time, and to NUL, a device, that made
+    // Quillet's 4,000 warnings on a 40,000-area file take 13 s under Wine
+    // (0.1 s with the block). The run flushes it whenever its own block
+    // goes out, so the two streams keep their order.
+    if (!stderr_gathered && !is_console(STD_ERROR_HANDLE)) {
+        std::setvbuf(stderr, stderr_block, _IOFBF, sizeof stderr_block);
+        stderr_gathered = true;
+    }
     if (GetACP() != CP_UTF8 || (!is_console(STD_OUTPUT_HANDLE) && !is_console(STD_ERROR_HANDLE)))
         return 1;
     const UINT current = GetConsoleOutputCP();
@@ -128,7 +139,7 @@ int platform_init()
     if (!streams_gathered) {
         if (stdout_console)
             std::setvbuf(stdout, stdout_block, _IOFBF, sizeof stdout_block);
-        if (stderr_console)
+        if (stderr_console && !stderr_gathered)
             std::setvbuf(stderr, stderr_block, _IOFBF, sizeof stderr_block);
         streams_gathered = true;
     }

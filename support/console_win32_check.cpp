@@ -1,6 +1,8 @@
 // Checks, in a console, that a tool shows a path of any letters readably
 // and gives the console its output code page back: after a run that ends
-// with a message, and after a Ctrl-C that ends it in the middle.
+// with a message, and after a Ctrl-C that ends it in the middle; and, for
+// Quillet (which reads a pipe), that a Ctrl-C while it writes leaves the old
+// output as it was and no new file beside it.
 //
 //   console_check TOOL
 //
@@ -9,6 +11,7 @@
 // started on that console. Prints one line for each thing that is wrong
 // and exits 1 when there is one, 0 when all is well.
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 #include <windows.h>
@@ -130,6 +133,92 @@ static void check_interrupt(const wchar_t* tool)
         fail("after Ctrl-C the console keeps another code page");
 }
 
+static int file_holds(const wchar_t* path, const char* text)
+{
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    static char bytes[256];
+    DWORD read = 0;
+    const BOOL done = ReadFile(file, bytes, sizeof bytes, &read, NULL);
+    CloseHandle(file);
+    return done && read == std::strlen(text) && std::memcmp(bytes, text, read) == 0;
+}
+
+// Whether a new file of the tool's, out.txt.<tool>-<pid>.tmp, is there.
+static int new_file_there()
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(L"out.txt.*.tmp", &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    FindClose(search);
+    return 1;
+}
+
+// Quillet stopped by Ctrl-C in the middle of its list: its configuration
+// is a pipe that has delivered some areas and then waits, so the run is
+// writing its new file when the Ctrl-C comes.
+static void check_interrupt_while_writing(const wchar_t* tool)
+{
+    const char old_list[] = "OLD.ECHO The old list\r\n";
+    HANDLE old = CreateFileW(L"out.txt", GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    DWORD written = 0;
+    if (old == INVALID_HANDLE_VALUE || !WriteFile(old, old_list, sizeof old_list - 1, &written, NULL)) {
+        fail("cannot write the old list");
+        return;
+    }
+    CloseHandle(old);
+    static wchar_t pipe_name[100];
+    std::swprintf(pipe_name, sizeof pipe_name / sizeof pipe_name[0], L"\\\\.\\pipe\\console_check_w%lu",
+                  GetCurrentProcessId());
+    HANDLE pipe = CreateNamedPipeW(pipe_name, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 65536, 65536, 0, NULL);
+    if (pipe == INVALID_HANDLE_VALUE) {
+        fail("cannot make the pipe");
+        return;
+    }
+    // The tool must not inherit the passing over of Ctrl-C that the check
+    // took on before.
+    SetConsoleCtrlHandler(NULL, FALSE);
+    PROCESS_INFORMATION process;
+    const BOOL started = start_tool(tool, pipe_name, 0, &process);
+    SetConsoleCtrlHandler(NULL, TRUE);
+    if (!started) {
+        fail("cannot start the tool");
+        CloseHandle(pipe);
+        return;
+    }
+    ConnectNamedPipe(pipe, NULL);
+    static char areas[200000];
+    std::size_t used = 0;
+    for (int i = 0; used + 64 < sizeof areas; ++i)
+        used += static_cast<std::size_t>(std::snprintf(areas + used, sizeof areas - used,
+                                                       "AREA ECHO.%d\nDESCRIPTION \"Echo %d\"\n", i, i));
+    WriteFile(pipe, areas, static_cast<DWORD>(used), &written, NULL);
+    for (int i = 0; i < 300 && !new_file_there(); ++i)
+        Sleep(100);
+    if (!new_file_there())
+        fail("no new file while the tool writes");
+    SetConsoleCtrlHandler(NULL, TRUE);
+    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+        fail("Ctrl-C did not end the tool while it wrote");
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 30000);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(pipe);
+    if (!file_holds(L"out.txt", old_list))
+        fail("after Ctrl-C while the tool wrote, the old list is not as it was");
+    for (int i = 0; i < 50 && new_file_there(); ++i)
+        Sleep(100);
+    if (new_file_there())
+        fail("after Ctrl-C while the tool wrote, its new file is left");
+    DeleteFileW(L"out.txt");
+}
+
 int wmain(int argc, wchar_t* argv[])
 {
     if (argc != 2) {
@@ -148,5 +237,7 @@ int wmain(int argc, wchar_t* argv[])
     }
     check_message(argv[1], console);
     check_interrupt(argv[1]);
+    if (std::wcsstr(argv[1], L"quillet") != NULL)
+        check_interrupt_while_writing(argv[1]);
     return failures == 0 ? 0 : 1;
 }

@@ -16,11 +16,31 @@
 
 #include "streams.h"
 
+// is_same_file's answer when the identity of what `path` names cannot be
+// learned, though something may be there: the caller must not take it for
+// another file.
+constexpr int SAME_FILE_UNKNOWN = -1;
+
 // 1 when `path` names the regular file that `open_file` is open on; 0 when
-// it names another file, a file that is not regular, or none at all, and
-// when either identity cannot be read. Opens nothing for writing and
+// it names another file, a file that is not regular, or nothing (no such
+// file or folder), and when `open_file` is not a regular file; else
+// SAME_FILE_UNKNOWN, with errno saying why. On Windows the path is read
+// through the wide calls with the long-path prefix, so that any path the
+// runtime's fopen opens is looked at. Opens nothing for writing and
 // changes nothing on the disk.
 int is_same_file(FileHandle open_file, const char* path);
+
+#if defined(_WIN32)
+// Room for a path as windows_long_path gives it, in wide characters.
+constexpr unsigned WIDE_PATH_ROOM = 32768;
+
+// `path`, in the process's code page as the runtime's fopen reads it, made
+// whole and given the long-path prefix ("\\?\C:\...", "\\?\UNC\..."), into
+// `to` (WIDE_PATH_ROOM characters), for the wide calls that then take any
+// length. A device (NUL, CON, \\.\...) comes back as the system names it,
+// "\\.\NUL". Returns 1, or 0 for a path that does not convert.
+int windows_long_path(const char* path, wchar_t* to);
+#endif
 
 // Opens `path` with OPEN_READ when it names an existing regular file that
 // this process may read; NULL otherwise (no such file, no read permission, a

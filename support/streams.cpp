@@ -4,19 +4,6 @@
 #include <cstdarg>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <io.h>
-#include <share.h>
-#include <stdlib.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-#endif
-
 std::int32_t write_error = 0;
 
 #if !defined(_WIN32)
@@ -53,117 +40,6 @@ void file_close(FileHandle file)
 {
     std::fclose(file);
 }
-
-// The pause between two tries at a file another run holds.
-constexpr int LOCK_RETRY_MS = 20;
-
-static void pause_before_retry()
-{
-#if defined(_WIN32)
-    Sleep(LOCK_RETRY_MS);
-#else
-    struct timespec pause = { 0, LOCK_RETRY_MS * 1000000L };
-    nanosleep(&pause, NULL);
-#endif
-}
-
-// Milliseconds on a clock that only goes forward. (std::chrono's clock
-// would make the tools load the C++ library at run time.)
-static std::uint64_t clock_ms()
-{
-#if defined(_WIN32)
-    return GetTickCount64();
-#else
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec / 1000000);
-#endif
-}
-
-// True once `wait_ms` milliseconds have passed since `start`.
-static bool waited_out(std::uint64_t start, std::int32_t wait_ms)
-{
-    return clock_ms() - start >= static_cast<std::uint64_t>(wait_ms);
-}
-
-#if defined(_WIN32)
-
-FileHandle file_open_locked(const char* path, std::int32_t wait_ms, int* busy)
-{
-    *busy = 0;
-    const std::uint64_t start = clock_ms();
-    for (;;) {
-        // Opened without emptying it, then emptied once the open holds it:
-        // a file another run writes is never emptied under it.
-        FileHandle file = _fsopen(path, "r+b", _SH_DENYWR);
-        if (file == NULL && errno == ENOENT)
-            file = _fsopen(path, "wb", _SH_DENYWR);
-        if (file != NULL) {
-            const int fd = _fileno(file);
-            if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_DISK && _chsize(fd, 0) != 0) {
-                const int error = errno;
-                std::fclose(file);
-                errno = error;
-                return NULL;
-            }
-            return file;
-        }
-        if (_doserrno != ERROR_SHARING_VIOLATION)
-            return NULL;
-        if (waited_out(start, wait_ms)) {
-            *busy = 1;
-            errno = EWOULDBLOCK;
-            return NULL;
-        }
-        pause_before_retry();
-    }
-}
-
-#else
-
-// Closes `fd` and returns NULL with errno as the failure left it.
-static FileHandle close_failed(int fd)
-{
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return NULL;
-}
-
-FileHandle file_open_locked(const char* path, std::int32_t wait_ms, int* busy)
-{
-    *busy = 0;
-    const int fd = open(path, O_WRONLY | O_CREAT, 0666);
-    if (fd < 0)
-        return NULL;
-    struct stat info;
-    if (fstat(fd, &info) != 0)
-        return close_failed(fd);
-    if (S_ISREG(info.st_mode)) {
-        const std::uint64_t start = clock_ms();
-        while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR)
-                continue;
-            // Any other failure: the file system cannot lock, and the run
-            // goes on without.
-            if (errno != EWOULDBLOCK)
-                break;
-            if (waited_out(start, wait_ms)) {
-                *busy = 1;
-                return close_failed(fd);
-            }
-            pause_before_retry();
-        }
-        if (ftruncate(fd, 0) != 0)
-            return close_failed(fd);
-    }
-    FileHandle file = fdopen(fd, "wb");
-    if (file == NULL)
-        return close_failed(fd);
-    return file;
-}
-
-#endif
 
 int file_write_through(FileHandle file)
 {
@@ -219,7 +95,15 @@ int file_write(FileHandle file, const void* data, std::int32_t length)
     if (length <= 0)
         return 1;
     std::size_t count = static_cast<std::size_t>(length);
-    if (std::fwrite(data, 1, count, file) != count) {
+    const std::size_t written = std::fwrite(data, 1, count, file);
+    if (written != count) {
+#if defined(_WIN32)
+        // A write the system took only in part (the last room on a full
+        // disk) the runtime fails with a reason of its own, EINVAL under
+        // Wine; the rest, tried once more, fails with the system's (ENOSPC).
+        if (errno == EINVAL)
+            std::fwrite(static_cast<const char*>(data) + written, 1, count - written, file);
+#endif
         write_error = 1;
         return 0;
     }

@@ -13,8 +13,8 @@
 //   the lines. The block belongs to the reader, and the reader to whoever
 //   declares it; the bytes are copied once, from the file to the block. An
 //   output whose writer gathers its bytes itself may write through in the
-//   same way (file_write_through);
-// - the output's open for one writer at a time (file_open_locked);
+//   same way (file_write_through). The output's open, for one writer at a
+//   time, and its replacement are output_file.h's;
 // - the process hooks that bracket a run (platform_init, platform_cleanup),
 //   and the sticky write flag `write_error`.
 //
@@ -63,18 +63,6 @@ void platform_cleanup();
 
 FileHandle file_open(const char* path, std::int32_t mode);
 void file_close(FileHandle file);
-
-// Opens `path` for writing as OPEN_WRITE does, created or emptied, but
-// empties a regular file only once this process writes it alone: on POSIX
-// it takes an exclusive lock (flock) first, on Windows the open itself
-// denies other writers. While another holder has the file, the open tries
-// again for up to `wait_ms` milliseconds. Returns the stream, the lock going
-// with its close; NULL when the open failed, with *busy set to 1 when the
-// file was still held after the wait (errno EWOULDBLOCK) and to 0 for any
-// other failure (errno from the failed call). A file that is not regular (a
-// device, a pipe) is opened as it is, and where the file system cannot lock,
-// the file is opened and emptied without a lock.
-FileHandle file_open_locked(const char* path, std::int32_t wait_ms, int* busy);
 
 // Makes `file`, fresh from file_open and not yet used, write straight
 // through: the runtime keeps no buffer for it (and allocates none), and

@@ -1,5 +1,6 @@
 #include "test_files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -73,4 +74,14 @@ std::string scratch_path(const char* name)
     if (scratch_folder.empty())
         scratch_folder = new_scratch_folder();
     return (scratch_folder / name).string();
+}
+
+std::vector<std::string> scratch_names()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(scratch_path("")).parent_path(), error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -10,12 +10,17 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 // A path in the running test's scratch folder: the folder, a separator and
 // `name`.
 std::string scratch_path(const char* name);
+
+// The names in the running test's scratch folder, sorted: what a run left
+// beside the files a test made.
+std::vector<std::string> scratch_names();
 
 // Writes `size` bytes to a new file at `path`.
 inline void write_bytes(const std::string& path, const char* bytes, std::size_t size)

@@ -3,9 +3,10 @@
 //
 //   hold_output PATH SECONDS MARK
 //
-// opens PATH as the tools open their output, writes "held by another run"
-// and a LF into it, creates the file MARK once it holds PATH, and lets go
-// after SECONDS seconds. Exits 0, or 1 when PATH cannot be opened.
+// writes "held by another run" and a LF into PATH, takes the output's lock
+// as the tools take it (output_lock), creates the file MARK once it holds
+// the lock, and lets go after SECONDS seconds. Exits 0, or 1 when PATH
+// cannot be written or locked.
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "output_file.h"
 #include "streams.h"
 
 int main(int argc, char* argv[])
@@ -23,14 +25,17 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: hold_output PATH SECONDS MARK\n");
         return 2;
     }
+    FileHandle held = file_open(argv[1], OPEN_WRITE);
+    if (held == NULL || (file_write_text(held, "held by another run\n"), !file_close_checked(held))) {
+        std::fprintf(stderr, "hold_output: cannot write %s\n", argv[1]);
+        return 1;
+    }
     int busy;
-    FileHandle held = file_open_locked(argv[1], 0, &busy);
-    if (held == NULL) {
+    OutputLock lock;
+    if (!output_lock(&lock, argv[1], 0, &busy)) {
         std::fprintf(stderr, "hold_output: cannot hold %s\n", argv[1]);
         return 1;
     }
-    file_write_text(held, "held by another run\n");
-    std::fflush(held);
     FileHandle mark = file_open(argv[3], OPEN_WRITE);
     if (mark != NULL)
         file_close(mark);
@@ -40,6 +45,6 @@ int main(int argc, char* argv[])
 #else
     sleep(seconds);
 #endif
-    file_close(held);
+    output_unlock(&lock);
     return 0;
 }

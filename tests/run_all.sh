@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the native build, then the same
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer and under
-# valgrind memcheck, then a short run of each fuzz target. Warnings are
+# valgrind memcheck, the runs killed at random moments (tests/kill_runs.sh,
+# a minute, so not in ctest's suite), then a short run of each fuzz target. Warnings are
 # errors in every one of these builds. Installs what it needs with apt-get
 # when it is missing (tests/need.sh). JOBS sets the parallel jobs (default:
 # every core). The tests' temporary files go to a folder of the run's own,
@@ -21,5 +22,10 @@ for preset in native sanitize memcheck; do
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
     suite_tmpdir_check
+    if [ "$preset" = native ]; then
+        echo "== runs killed at random moments"
+        bash tests/kill_runs.sh build/native build/native/make_prefs
+        suite_tmpdir_check
+    fi
 done
 bash tests/run_fuzz.sh

@@ -31,8 +31,8 @@ TEST(WriteHeader, TimeLineFromTheRuntimeText)
         std::string path = scratch_path("areas.bbs");
         ExportRun run = {};
         run.prefs = file_open(prefs.c_str(), OPEN_READ);
-        run.out = file_open(path.c_str(), OPEN_WRITE);
-        ASSERT_TRUE(run.prefs != NULL && run.out != NULL);
+        output_adopt(&run.output, file_open(path.c_str(), OPEN_WRITE), path.c_str());
+        ASSERT_TRUE(run.prefs != NULL && run.output.stream != NULL);
         write_header(&run, c.stamp);
         ASSERT_EQ(0, end_export(&run));
         EXPECT_EQ(c.header, read_bytes(path));
@@ -165,19 +165,20 @@ void change_configuration(ExportRun* run)
 }
 
 // A configuration that changes while it is read, or whose read fails, ends
-// the run with 10; before the first pass ends, nothing has been written.
+// the run with 10, in either pass, and the old output is as it was, with
+// no other file beside it.
 TEST(RunTolvane, ConfigurationReadFailsOrChanges)
 {
-    struct ChangeCase { const char* name; Change change; int at; const char* message; bool output_kept; };
+    struct ChangeCase { const char* name; Change change; int at; const char* message; };
     const ChangeCase cases[] = {
-        { "unchanged", NO_CHANGE, 1, "", false },
-        { "truncated between the passes", TRUNCATED, 1, ": it changed while it was read", true },
-        { "appended to between the passes", APPENDED, 1, ": it changed while it was read", true },
-        { "touched between the passes", TOUCHED, 1, ": it changed while it was read", true },
-        { "a read failure in the first pass", READ_FAILS, 1, "", true },
-        { "a read failure in the second pass", READ_FAILS, 2, "", false },
-        { "truncated in the second pass", TRUNCATED, 2, ": it changed while it was read", false },
-        { "appended to in the second pass", APPENDED, 2, ": it changed while it was read", false },
+        { "unchanged", NO_CHANGE, 1, "" },
+        { "truncated between the passes", TRUNCATED, 1, ": it changed while it was read" },
+        { "appended to between the passes", APPENDED, 1, ": it changed while it was read" },
+        { "touched between the passes", TOUCHED, 1, ": it changed while it was read" },
+        { "a read failure in the first pass", READ_FAILS, 1, "" },
+        { "a read failure in the second pass", READ_FAILS, 2, "" },
+        { "truncated in the second pass", TRUNCATED, 2, ": it changed while it was read" },
+        { "appended to in the second pass", APPENDED, 2, ": it changed while it was read" },
     };
     std::string prefs = scratch_path("velmar.prefs");
     std::string out = scratch_path("areas.bbs");
@@ -205,10 +206,8 @@ TEST(RunTolvane, ConfigurationReadFailsOrChanges)
         }
         EXPECT_EQ(10, status);
         EXPECT_EQ("Failed to read " + prefs + c.message + "\n", printed);
-        if (c.output_kept)
-            EXPECT_EQ(old_list, read_bytes(out));
-        else
-            EXPECT_NE(old_list, read_bytes(out));
+        EXPECT_EQ(old_list, read_bytes(out));
+        EXPECT_EQ((std::vector<std::string>{ "areas.bbs", "velmar.prefs" }), scratch_names());
     }
     export_pass_hook = NULL;
 }
