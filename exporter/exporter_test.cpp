@@ -30,7 +30,7 @@ char* behind_block(GuardedRun* guarded)
     return reinterpret_cast<char*>(guarded) + BLOCK_END;
 }
 
-const ExportTool TEST_TOOL = { "Tester", "tester", "Usage: tester\n", "No output file specified\n", 0 };
+const ExportTool TEST_TOOL = { "Tester", "tester", "Usage: tester\n", "No output file specified\n", "GROUP", 0 };
 
 // A run by hand, its output open on `out` and no configuration.
 void start_output_run(GuardedRun* guarded, const std::string& out)

@@ -29,7 +29,7 @@ static ArgEntry arg_template[] = {
 // The keywords the pass acts on; every other line is passed over.
 enum AreaKeyword { KEYWORD_AREA, KEYWORD_GROUP, KEYWORD_DESCRIPTION };
 static constexpr const char* AREA_WORDS[] = { "AREA", "GROUP", "DESCRIPTION", NULL };
-static constexpr Keywords AREA_KEYWORDS = make_keywords(AREA_WORDS);
+static constexpr Keywords AREA_KEYWORDS = make_keywords(AREA_WORDS, &TOOLS_KEYWORDS);
 // The keywords whose lines the run uses without descriptions.
 static constexpr const char* NODESC_WORDS[] = { "AREA", "GROUP", NULL };
 static constexpr Keywords NODESC_KEYWORDS = make_keywords(NODESC_WORDS);
@@ -116,7 +116,7 @@ static void read_areas(ExportRun* run)
                          prefs_line);
     std::int32_t pos;
     int keyword;
-    while ((keyword = read_keyword_line(&run->lines, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
+    while ((keyword = read_keyword_line_naming_slips(run, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
         switch (keyword) {
         case KEYWORD_AREA:
             start_area(run, &pos);
@@ -152,6 +152,7 @@ static const ExportTool QUILLET = {
     "quillet",
     "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n",
     "No output forwards file specified\n",
+    "GROUP, NODESC and --for",
     0,
 };
 
