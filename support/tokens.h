@@ -131,24 +131,24 @@ struct SlipWords {
 // Never defined: a call of it while a constant is made stops the build there.
 void slip_words_break_the_rules();
 
-// `byte` at byte `index` (0 to 7) of a word that a load from memory makes.
-constexpr std::uint64_t loaded_byte(std::uint64_t byte, std::size_t index)
+// `value` at byte `index` (0 to 7) of a word that a load from memory makes.
+constexpr std::uint64_t loaded_byte(std::uint64_t value, std::size_t index)
 {
 #if defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return byte << (8 * (7 - index));
+    return value << (8 * (7 - index));
 #else
-    return byte << (8 * index);
+    return value << (8 * index);
 #endif
 }
 
-// Puts `byte` at byte `index` (0 to 15) of the word's compare, under `mask`.
-constexpr void set_slip_byte(SlipWords* slips, int word, std::size_t index, std::uint64_t byte, std::uint64_t mask)
+// Puts `value` at byte `index` (0 to 15) of the word's compare, under `mask`.
+constexpr void set_slip_byte(SlipWords* slips, int word, std::size_t index, std::uint64_t value, std::uint64_t mask)
 {
     if (index < 8) {
-        slips->heads[word] |= loaded_byte(byte, index);
+        slips->heads[word] |= loaded_byte(value, index);
         slips->head_masks[word] |= loaded_byte(mask, index);
     } else {
-        slips->tails[word] |= loaded_byte(byte, index - 8);
+        slips->tails[word] |= loaded_byte(value, index - 8);
         slips->tail_masks[word] |= loaded_byte(mask, index - 8);
     }
 }
