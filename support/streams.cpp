@@ -338,15 +338,6 @@ static inline const char* line_end_in_block(const LineReader* reader, std::size_
     return static_cast<const char*>(std::memchr(reader->block + reader->start, '\n', available < room ? available : room));
 }
 
-// line_end_in_block for a line whose first byte is known to be no LF, and
-// which the block holds at least 2 bytes of within `room`.
-static inline const char* line_end_past_first(const LineReader* reader, std::size_t room)
-{
-    const std::size_t available = reader->end - reader->start;
-    return static_cast<const char*>(
-        std::memchr(reader->block + reader->start + 1, '\n', (available < room ? available : room) - 1));
-}
-
 // The line_end_in_block of a line whose first byte is `first`: a LF alone,
 // as a blank line is, needs no looking for.
 static inline const char* line_end_after(const LineReader* reader, std::size_t room, int first)
@@ -524,8 +515,7 @@ std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_
         if (opens >= SLIP_OPENS_WORD) {
             if (slip_may_open_as(slips, opens, from))
                 return read_line(reader, buffer, room, line_end_in_block(reader, room));
-            // It opens with a word's initial: no LF.
-            pass_over_line(reader, room, line_end_past_first(reader, room));
+            pass_over_line(reader, room, line_end_in_block(reader, room));
         } else if (opens == SLIP_OPENS_ANY || (opens == SLIP_OPENS_OTHER && slips->seconds[from[1]] != 0)) {
             return read_line(reader, buffer, room, line_end_in_block(reader, room));
         } else {

@@ -127,7 +127,7 @@ for tool in tolvane quillet; do
         grep -Fxq -- "$sample" "$samples/$tool.lines" \
             || fail "README.txt shows \"$sample\", which $tool.exe does not print on tests/windows/readme-samples.prefs"
     done < <(sed -n "s/^  \($tool:.*\)\$/\1/p" <<< "$readme")
-    hint=$( (cd "$samples" && bash "$root/tests/wine.sh" "$prefix" "$folder/$tool.exe") 2>&1 > /dev/null | tr -d '\r')
+    hint=$( (cd "$samples" && bash "$root/tests/wine.sh" "$prefix" "$folder/$tool.exe") 2>&1 > /dev/null | tr -d '\r' || true)
     [[ $hint == "Try '$tool --help' for more information." ]] || fail "$tool.exe gives the hint \"$hint\""
     [[ $tool == quillet || $flat_readme == *"$hint"* ]] || fail "README.txt does not give the hint \"$hint\""
 done
