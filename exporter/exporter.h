@@ -262,8 +262,8 @@ inline int read_keyword_line(LineReader* lines, char* line, const Keywords* keyw
 }
 
 // The keywords these tools read, whose slips (tokens.h) both tools name,
-// for the file is one: a pass that names them reads with Keywords made with
-// &TOOLS_KEYWORDS.
+// for the file is one: a pass that names them reads with Keywords made by
+// make_keywords_naming_slips(words, TOOLS_KEYWORDS).
 inline constexpr const char* TOOLS_WORDS[] = { "AREA", "EXPORT", "GROUP", "DESCRIPTION", "SYSOP", NULL };
 inline constexpr SlipWords TOOLS_KEYWORDS = make_slip_words(TOOLS_WORDS);
 
@@ -272,12 +272,12 @@ inline constexpr SlipWords TOOLS_KEYWORDS = make_slip_words(TOOLS_WORDS);
 // EXPORT?" (warn_current), the last warning a line can have.
 void warn_slip(ExportRun* run, const char* line, const SlipWords* slips);
 
-// read_keyword_line for a pass that names slips, with `keywords` made with
-// their SlipWords: up to the next line whose keyword is one of `keywords`,
-// with warn_slip for each line before it that file_read_wanted_line reads
-// for a slip. The other lines are passed over in the reader's block as
-// read_keyword_line passes them, known by their first bytes
-// (slip_may_open).
+// read_keyword_line for a pass that names slips, with `keywords` made by
+// make_keywords_naming_slips: up to the next line whose keyword is one of
+// `keywords`, with warn_slip for each line before it that
+// file_read_wanted_line reads for a slip. The other lines are passed over in
+// the reader's block as read_keyword_line passes them, known by their first
+// bytes (slip_may_open).
 inline int read_keyword_line_naming_slips(ExportRun* run, char* line, const Keywords* keywords,
                                           std::int32_t* position)
 {

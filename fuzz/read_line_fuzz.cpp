@@ -287,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ReadLine& line : lines)
         check_keyword(line.text, &keywords, limit);
     for (const SlipWords* slips : { &TOOLS_SLIP_WORDS, &OTHER_SLIP_WORDS }) {
-        const Keywords sifting = make_keywords(words, slips);
+        const Keywords sifting = make_keywords_naming_slips(words, *slips);
         check_wanted_lines(lines, capacity, sifting.sieve, sifting.opens, slips);
         for (const ReadLine& line : lines)
             check_slips(line, slips, limit);

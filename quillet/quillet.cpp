@@ -29,7 +29,7 @@ static ArgEntry arg_template[] = {
 // The keywords the pass acts on; every other line is passed over.
 enum AreaKeyword { KEYWORD_AREA, KEYWORD_GROUP, KEYWORD_DESCRIPTION };
 static constexpr const char* AREA_WORDS[] = { "AREA", "GROUP", "DESCRIPTION", NULL };
-static constexpr Keywords AREA_KEYWORDS = make_keywords(AREA_WORDS, &TOOLS_KEYWORDS);
+static constexpr Keywords AREA_KEYWORDS = make_keywords_naming_slips(AREA_WORDS, TOOLS_KEYWORDS);
 // The keywords whose lines the run uses without descriptions.
 static constexpr const char* NODESC_WORDS[] = { "AREA", "GROUP", NULL };
 static constexpr Keywords NODESC_KEYWORDS = make_keywords(NODESC_WORDS);

@@ -252,11 +252,11 @@ int match_slip(const char* line, const SlipWords* slips, std::uint32_t limit, ch
 // for every byte whether a line opening with it may name one of them: the
 // words' initials in either case, and the blanks, quote and backslash behind
 // which any keyword may stand. So most lines are known on their first byte.
-// With `slips`, the reader of a pass that also looks for slips of those
-// words: `sieve` gives 1 for every byte of `opens`, and for every other its
-// SlipWords::opens (file_read_wanted_line reads it). Without, `sieve` is
-// `opens`. Build it with make_keywords, at compile time; more words than
-// KEYWORDS_MAX make the build fail there.
+// Built with make_keywords_naming_slips, for a pass that also looks for
+// slips of `slips`' words: `sieve` gives 1 for every byte of `opens`, and
+// for every other its SlipWords::opens (file_read_wanted_line reads it).
+// Built with make_keywords, `sieve` is `opens` and `slips` NULL. Build it at
+// compile time; more words than KEYWORDS_MAX make the build fail there.
 struct Keywords {
     const char* const* words;
     std::uint8_t lengths[KEYWORDS_MAX];
@@ -265,9 +265,9 @@ struct Keywords {
     const SlipWords* slips;
 };
 
-constexpr Keywords make_keywords(const char* const* words, const SlipWords* slips = NULL)
+constexpr Keywords make_keywords(const char* const* words)
 {
-    Keywords keywords{ words, {}, {}, {}, slips };
+    Keywords keywords{ words, {}, {}, {}, NULL };
     for (const char* c = " \t\"\\"; *c != '\0'; ++c)
         keywords.opens[static_cast<unsigned char>(*c)] = 1;
     for (int i = 0; words[i] != NULL; ++i) {
@@ -280,7 +280,18 @@ constexpr Keywords make_keywords(const char* const* words, const SlipWords* slip
         keywords.opens[initial | 0x20u] = 1;
     }
     for (int c = 0; c < 256; ++c)
-        keywords.sieve[c] = keywords.opens[c] != 0 || slips == NULL ? keywords.opens[c] : slips->opens[c];
+        keywords.sieve[c] = keywords.opens[c];
+    return keywords;
+}
+
+constexpr Keywords make_keywords_naming_slips(const char* const* words, const SlipWords& slips)
+{
+    Keywords keywords = make_keywords(words);
+    keywords.slips = &slips;
+    for (int c = 0; c < 256; ++c) {
+        if (keywords.opens[c] == 0)
+            keywords.sieve[c] = slips.opens[c];
+    }
     return keywords;
 }
 

@@ -31,7 +31,7 @@ static ArgEntry arg_template[] = {
 
 // The keywords each pass acts on; every other line is passed over.
 static constexpr const char* SYSOP_WORDS[] = { "SYSOP", NULL };
-static constexpr Keywords SYSOP_KEYWORDS = make_keywords(SYSOP_WORDS, &TOOLS_KEYWORDS);
+static constexpr Keywords SYSOP_KEYWORDS = make_keywords_naming_slips(SYSOP_WORDS, TOOLS_KEYWORDS);
 enum AreaKeyword { KEYWORD_AREA, KEYWORD_EXPORT, KEYWORD_GROUP };
 static constexpr const char* AREA_WORDS[] = { "AREA", "EXPORT", "GROUP", NULL };
 static constexpr Keywords AREA_KEYWORDS = make_keywords(AREA_WORDS);
