@@ -278,8 +278,7 @@ void warn_slip(ExportRun* run, const char* line, const SlipWords* slips);
 // file_read_wanted_line reads for a slip. The other lines are passed over in
 // the reader's block as read_keyword_line passes them, known by their first
 // bytes (slip_may_open).
-inline int read_keyword_line_naming_slips(ExportRun* run, char* line, const Keywords* keywords,
-                                          std::int32_t* position)
+inline int read_keyword_line_naming_slips(ExportRun* run, char* line, const Keywords* keywords, std::int32_t* position)
 {
     for (;;) {
         if (file_read_wanted_line(&run->lines, line, PREFS_LINE_SIZE, keywords->sieve, keywords->slips) == 0)

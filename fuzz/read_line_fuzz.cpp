@@ -164,7 +164,7 @@ static bool plain_slip_look(const char* const* words, const std::string& raw)
         }
         const char after = at(word.size());
         const bool folds_onto_blank = after == '\0' || after == '\x01' || after == '\x08' || after == '\t'
-            || after == ' ' || after == '!' || after == '(' || after == ')';
+                                      || after == ' ' || after == '!' || after == '(' || after == ')';
         return !folds_onto_blank;
     }
     const char second = at(1);

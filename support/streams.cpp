@@ -450,8 +450,8 @@ static bool chunk_may_open_slip(LineReader* reader, std::size_t room, const char
 // position, or the room is shorter. Returns 1 when the line is to be read,
 // with `*lf` its line_end_in_block; 0 after passing over it; -1 at the end
 // of the stream.
-static int sift_line_carefully(LineReader* reader, std::size_t room, const std::uint8_t* wanted,
-                               const SlipWords* slips, const char** lf)
+static int sift_line_carefully(LineReader* reader, std::size_t room, const std::uint8_t* wanted, const SlipWords* slips,
+                               const char** lf)
 {
     const int first = line_reader_peek(reader);
     if (first < 0)
@@ -479,8 +479,8 @@ static std::int32_t read_wanted_line_carefully(LineReader* reader, char* buffer,
     return 0;
 }
 
-std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_t capacity,
-                                   const std::uint8_t* wanted, const SlipWords* slips)
+std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_t capacity, const std::uint8_t* wanted,
+                                   const SlipWords* slips)
 {
     // Without room for a byte no line is ever read, and none passed over.
     if (capacity <= 1)

@@ -191,7 +191,7 @@ std::int32_t file_read_line(LineReader* reader, char* buffer, std::int32_t capac
 // passed over where they lie in the block, never copied, and counted.
 // Returns what file_read_line returns; 0 when the stream ends before such a
 // line.
-std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_t capacity,
-                                   const std::uint8_t* wanted, const SlipWords* slips);
+std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_t capacity, const std::uint8_t* wanted,
+                                   const SlipWords* slips);
 
 #endif

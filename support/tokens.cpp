@@ -193,8 +193,8 @@ static bool is_slip_of(const char* keyword, const char* word, std::size_t length
     if (differ == 1)
         return true;
     return differ == 2 && first + 1 < length
-        && ascii_upper(static_cast<unsigned char>(keyword[first])) == static_cast<unsigned char>(word[first + 1])
-        && ascii_upper(static_cast<unsigned char>(keyword[first + 1])) == static_cast<unsigned char>(word[first]);
+           && ascii_upper(static_cast<unsigned char>(keyword[first])) == static_cast<unsigned char>(word[first + 1])
+           && ascii_upper(static_cast<unsigned char>(keyword[first + 1])) == static_cast<unsigned char>(word[first]);
 }
 
 int match_slip(const char* line, const SlipWords* slips, std::uint32_t limit, char* keyword)
