@@ -83,7 +83,7 @@ void BM_FileReadWantedLine(benchmark::State& state)
         }
         line_reader_start(&reader, in);
         std::int64_t lines = 0;
-        while (file_read_wanted_line(&reader, line, LINE_SIZE, keywords.opens) != 0)
+        while (file_read_wanted_line(&reader, line, LINE_SIZE, keywords.opens, NULL) != 0)
             ++lines;
         file_close(in);
         benchmark::DoNotOptimize(lines);

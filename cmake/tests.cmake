@@ -8,7 +8,14 @@ if(EXISTS "${GTEST_SOURCE_DIR}/CMakeLists.txt")
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  # GoogleTest's build looks for Python for its own tests, which are not
+  # built here; the look printed "Could NOT find Python" where none is
+  # installed, for nothing.
+  set(CMAKE_DISABLE_FIND_PACKAGE_Python TRUE)
+  set(CMAKE_DISABLE_FIND_PACKAGE_PythonInterp TRUE)
   add_subdirectory("${GTEST_SOURCE_DIR}" googletest EXCLUDE_FROM_ALL)
+  unset(CMAKE_DISABLE_FIND_PACKAGE_Python)
+  unset(CMAKE_DISABLE_FIND_PACKAGE_PythonInterp)
   if(TOOLS_SANITIZE)
     target_compile_options(gtest PRIVATE ${SANITIZE_FLAGS})
     target_compile_options(gtest_main PRIVATE ${SANITIZE_FLAGS})

@@ -161,6 +161,19 @@ static void print_reason(const ExportTool* tool, const char* path, const char* r
     flush_diagnostics();
 }
 
+// Before the hint, after "Too many arguments" for a third path that looks
+// like an option written the way of other tools: what became of it.
+static void print_third_path_reason(const ExportTool* tool, const char* path)
+{
+    std::fflush(stdout);
+    add_diagnostic_text(tool->command);
+    add_diagnostic_text(": ");
+    add_diagnostic_shown_text(path);
+    add_diagnostic_text(" was taken for a third path: ");
+    add_diagnostic_text(tool->option_names);
+    add_diagnostic_text(" are written as shown in --help\n");
+}
+
 void print_usage_hint(const ExportTool* tool)
 {
     std::fflush(stdout);
@@ -265,7 +278,10 @@ int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int arg
         std::printf("%s %s\n", tool->name, TOOLS_VERSION);
         return end_before_output(run, EXIT_STATUS_SUCCESS);
     }
-    if (!parse_args(args, argc, argv)) {
+    int extra;
+    if (!parse_args_noting(args, argc, argv, &extra)) {
+        if (extra != 0 && (argv[extra][0] == '-' || argv[extra][0] == '/'))
+            print_third_path_reason(tool, argv[extra]);
         print_usage_hint(tool);
         return end_before_output(run, EXIT_STATUS_FAILURE);
     }
@@ -554,6 +570,18 @@ void warn_whole_file(const ExportRun* run, int seen_area, const char* groups, st
         add_diagnostic_number(past_tags);
         add_diagnostic_text(" areas\n");
     }
+}
+
+void warn_slip(ExportRun* run, const char* line, const SlipWords* slips)
+{
+    char keyword[SLIP_TOKEN_SIZE];
+    const int word = match_slip(line, slips, KEYWORD_LIMIT, keyword);
+    if (word < 0)
+        return;
+    char text[2 * SLIP_TOKEN_SIZE + 64];
+    std::snprintf(text, sizeof text, "%s is not a keyword these tools read: did you mean %s?", keyword,
+                  slips->words[word]);
+    warn_current(run, text);
 }
 
 void warn_current(ExportRun* run, const char* text)

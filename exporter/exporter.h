@@ -93,6 +93,7 @@ struct ExportTool {
     const char* usage;              // the usage lines, each with its LF, that head the --help text
     const char* options;            // what --help says of each option, before the readers --for names
     const char* no_output_message;  // only the configuration was given
+    const char* option_names;       // "GROUP and --for": how the reason after a third path names the options
     int rereads;                    // nonzero: the run reads the configuration twice, so it must rewind
     const ReaderName* readers;      // the readers --for names (reader_option.h), in their order
 };
@@ -115,7 +116,10 @@ constexpr std::int32_t OUTPUT_LOCK_WAIT_MS = 10000;
 //   the name and the version. Anywhere but alone these are arguments like
 //   any other;
 // - the parse, and the path checks ("No velmar.prefs file specified\n",
-//   then the tool's no_output_message);
+//   then the tool's no_output_message); after "Too many arguments" for a
+//   third path that begins with '-' or '/', standard error says what was
+//   taken for what before the hint ("<tool>: --group was taken for a third
+//   path: <options> are written as shown in --help");
 // - on Windows, an output path that is not one of the arguments as typed,
 //   so the runtime's wildcard expansion made it ("Failed to open %s for
 //   writing: the name comes from a wildcard\n");
@@ -294,12 +298,42 @@ constexpr int END_OF_LINES = -1;
 inline int read_keyword_line(LineReader* lines, char* line, const Keywords* keywords, std::int32_t* position)
 {
     for (;;) {
-        if (file_read_wanted_line(lines, line, PREFS_LINE_SIZE, keywords->opens) == 0)
+        if (file_read_wanted_line(lines, line, PREFS_LINE_SIZE, keywords->opens, NULL) == 0)
             return END_OF_LINES;
         *position = 0;
         int index = match_keyword(line, keywords, KEYWORD_LIMIT, position);
         if (index >= 0)
             return index;
+    }
+}
+
+// The keywords these tools read, whose slips (tokens.h) both tools name,
+// for the file is one: a pass that names them reads with Keywords made by
+// make_keywords_naming_slips(words, TOOLS_KEYWORDS).
+inline constexpr const char* TOOLS_WORDS[] = { "AREA", "EXPORT", "GROUP", "DESCRIPTION", "SYSOP", NULL };
+inline constexpr SlipWords TOOLS_KEYWORDS = make_slip_words(TOOLS_WORDS);
+
+// Warns of the line read last, `line`, when its keyword is a slip of one of
+// `slips`' words: "EXPROT is not a keyword these tools read: did you mean
+// EXPORT?" (warn_current), the last warning a line can have.
+void warn_slip(ExportRun* run, const char* line, const SlipWords* slips);
+
+// read_keyword_line for a pass that names slips, with `keywords` made by
+// make_keywords_naming_slips: up to the next line whose keyword is one of
+// `keywords`, with warn_slip for each line before it that
+// file_read_wanted_line reads for a slip. The other lines are passed over in
+// the reader's block as read_keyword_line passes them, known by their first
+// bytes (slip_may_open).
+inline int read_keyword_line_naming_slips(ExportRun* run, char* line, const Keywords* keywords, std::int32_t* position)
+{
+    for (;;) {
+        if (file_read_wanted_line(&run->lines, line, PREFS_LINE_SIZE, keywords->sieve, keywords->slips) == 0)
+            return END_OF_LINES;
+        *position = 0;
+        int index = match_keyword(line, keywords, KEYWORD_LIMIT, position);
+        if (index >= 0)
+            return index;
+        warn_slip(run, line, keywords->slips);
     }
 }
 

@@ -31,7 +31,7 @@ char* behind_block(GuardedRun* guarded)
     return reinterpret_cast<char*>(guarded) + BLOCK_END;
 }
 
-const ExportTool TEST_TOOL = { "Tester", "tester", "Usage: tester\n", "", "No output file specified\n", 0, NULL };
+const ExportTool TEST_TOOL = { "Tester", "tester", "Usage: tester\n", "", "No output file specified\n", "GROUP", 0, NULL };
 
 // A run by hand, its output open on `out` as a run opens it, and no
 // configuration.

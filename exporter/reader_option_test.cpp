@@ -10,8 +10,8 @@
 namespace {
 
 // The option as Tolvane takes it, with Tolvane's readers.
-const ExportTool TOLVANE_TOOL
-    = { "Tolvane", "tolvane", "Usage: tolvane\n", "", "No areas.bbs file specified\n", 1, TOLVANE_READERS };
+const ExportTool TOLVANE_TOOL = { "Tolvane",         "tolvane", "Usage: tolvane\n", "", "No areas.bbs file specified\n",
+                                  "GROUP and --for", 1,         TOLVANE_READERS };
 
 TEST(TakeReaderOption, AnywhereInTheArgumentsInAnyCase)
 {
@@ -85,19 +85,25 @@ TEST(TakeReaderOption, AnywhereInTheArgumentsInAnyCase)
 // and Tolvane's names unknown.
 TEST(TakeReaderOption, EachToolKnowsOnlyItsOwnReaders)
 {
-    const ExportTool quillet_tool = { "Quillet", "quillet", "Usage: quillet\n", "", "No output forwards file specified\n",
-                                      0, QUILLET_READERS };
+    const ExportTool quillet_tool = { "Quillet",
+                                      "quillet",
+                                      "Usage: quillet\n",
+                                      "",
+                                      "No output forwards file specified\n",
+                                      "GROUP, NODESC and --for",
+                                      0,
+                                      QUILLET_READERS };
     struct NameCase {
         const ExportTool* tool;
         const char* name;
         const char* form;  // NULL: unknown
     };
     const NameCase cases[] = {
-        { &quillet_tool, "husky", "husky" },     { &quillet_tool, "SBBSecho", "sbbsecho" },
-        { &quillet_tool, "scfg", "scfg" },       { &quillet_tool, "FidoGate", "fidogate" },
-        { &quillet_tool, "enigma", "enigma" },   { &quillet_tool, "golded", NULL },
-        { &quillet_tool, "squish", NULL },       { &TOLVANE_TOOL, "husky", NULL },
-        { &TOLVANE_TOOL, "sbbsecho", NULL },     { &TOLVANE_TOOL, "fidogate", "fidogate" },
+        { &quillet_tool, "husky", "husky" },   { &quillet_tool, "SBBSecho", "sbbsecho" },
+        { &quillet_tool, "scfg", "scfg" },     { &quillet_tool, "FidoGate", "fidogate" },
+        { &quillet_tool, "enigma", "enigma" }, { &quillet_tool, "golded", NULL },
+        { &quillet_tool, "squish", NULL },     { &TOLVANE_TOOL, "husky", NULL },
+        { &TOLVANE_TOOL, "sbbsecho", NULL },   { &TOLVANE_TOOL, "fidogate", "fidogate" },
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(std::string(c.tool->command) + " --for " + c.name);
@@ -110,10 +116,10 @@ TEST(TakeReaderOption, EachToolKnowsOnlyItsOwnReaders)
         const std::string err = testing::internal::GetCapturedStderr();
         if (c.form == NULL) {
             EXPECT_EQ(0, taken);
-            EXPECT_EQ(std::string("Unknown reader ") + c.name + ": use " +
-                          (c.tool == &quillet_tool ? "husky, sbbsecho, scfg, fidogate or enigma"
-                                                   : "golded, msged, gossiped, fidogate, enigma, squish or scfg") +
-                          "\n",
+            EXPECT_EQ(std::string("Unknown reader ") + c.name + ": use "
+                          + (c.tool == &quillet_tool ? "husky, sbbsecho, scfg, fidogate or enigma"
+                                                     : "golded, msged, gossiped, fidogate, enigma, squish or scfg")
+                          + "\n",
                       out);
             EXPECT_EQ(std::string("Try '") + c.tool->command + " --help' for more information.\n", err);
             continue;

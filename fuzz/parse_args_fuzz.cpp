@@ -1,6 +1,7 @@
-// Fuzzes parse_args with random argument vectors against the two tools'
-// templates, and compares every value and message with the grammar worked
-// out here on its own.
+// Fuzzes parse_args (as parse_args_noting) with random argument vectors
+// against the two tools' templates, and compares every value, message and
+// the argument noted after "Too many arguments" with the grammar worked out
+// here on its own.
 //
 // Input: byte 0 picks the template (its low bit: 0 Tolvane's, 1 Quillet's);
 // the rest is the arguments after argv[0], separated by NUL bytes.
@@ -32,8 +33,9 @@ static bool same_word(const char* a, const char* b)
 // string keyword taking the next argument whatever it is; anything else
 // fills the next positional entry still empty. Returns the message a
 // failure prints, or "" when every argument was accepted.
-static std::string expected_parse(ArgEntry* args, int argc, const char* const* argv)
+static std::string expected_parse(ArgEntry* args, int argc, const char* const* argv, int* extra)
 {
+    *extra = 0;
     for (int i = 1; i < argc; ++i) {
         ArgEntry* keyword = NULL;
         ArgEntry* free_positional = NULL;
@@ -52,6 +54,7 @@ static std::string expected_parse(ArgEntry* args, int argc, const char* const* a
         } else if (free_positional != NULL) {
             free_positional->value = reinterpret_cast<std::uintptr_t>(argv[i]);
         } else {
+            *extra = i;
             return "Too many arguments\n";
         }
     }
@@ -87,14 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<ArgEntry> args(shape, shape + entries + 1);
     std::vector<ArgEntry> expected(shape, shape + entries + 1);
-    std::string expected_message = expected_parse(expected.data(), argc, argv.data());
+    int expected_extra;
+    std::string expected_message = expected_parse(expected.data(), argc, argv.data(), &expected_extra);
 
     capture_stdout_begin();
-    int result = parse_args(args.data(), argc, argv.data());
+    int extra = -1;
+    int result = parse_args_noting(args.data(), argc, argv.data(), &extra);
     std::string message = capture_stdout_end();
 
     FUZZ_CHECK(result == (expected_message.empty() ? 1 : 0));
     FUZZ_CHECK(message == expected_message);
+    FUZZ_CHECK(extra == expected_extra);
     // Values are the arguments themselves, not copies, and those stored
     // before a failure stay.
     for (std::size_t i = 0; i < entries; ++i) {

@@ -116,6 +116,7 @@ std::string reference_parse(ReferenceTool tool, int argc, const char* const* arg
     args->nodesc = false;
     args->form = "";
     args->help = 0;
+    args->third = 0;
     std::vector<int> kept;
     std::string message = take_reader(tool, argc, argv, &kept, &args->form);
     if (!message.empty())
@@ -139,6 +140,7 @@ std::string reference_parse(ReferenceTool tool, int argc, const char* const* arg
         } else if (args->output == 0) {
             args->output = i;
         } else {
+            args->third = i;
             return "Too many arguments\n";
         }
     }
@@ -428,6 +430,36 @@ static void warn_whole_file(Warnings* warnings, bool seen_area, const char* grou
             + std::to_string(tally.past_tags) + " areas\n";
 }
 
+// The keywords both tools read, whose slips both name.
+static const char* const SLIP_WORDS[] = { "AREA", "EXPORT", "GROUP", "DESCRIPTION", "SYSOP", NULL };
+
+// The warning for a line whose keyword is a slip of one of SLIP_WORDS: of the
+// word's length, not the word itself, and, without case, one byte other or
+// two neighbouring bytes swapped. "" for any other keyword.
+static std::string slip_warning(const std::string& keyword)
+{
+    for (std::size_t w = 0; SLIP_WORDS[w] != NULL; ++w) {
+        if (same_text(keyword, SLIP_WORDS[w]))
+            return "";
+    }
+    for (std::size_t w = 0; SLIP_WORDS[w] != NULL; ++w) {
+        const std::string word = SLIP_WORDS[w];
+        if (keyword.size() != word.size())
+            continue;
+        std::vector<std::size_t> other;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            if (upper(keyword[i]) != word[i])
+                other.push_back(i);
+        }
+        bool slip = other.size() == 1;
+        if (other.size() == 2 && other[1] == other[0] + 1)
+            slip = upper(keyword[other[0]]) == word[other[1]] && upper(keyword[other[1]]) == word[other[0]];
+        if (slip)
+            return keyword + " is not a keyword these tools read: did you mean " + word + "?";
+    }
+    return "";
+}
+
 static const char* const TOLVANE_WORDS[] = { "SYSOP", "AREA", "EXPORT", "GROUP", NULL };
 
 // Tolvane's first pass: the sysop's name.
@@ -439,8 +471,12 @@ static std::string tolvane_sysop(const std::string& bytes, const std::vector<Pre
         warn_byte_order_mark(warnings, bytes, lines, TOLVANE_WORDS);
     for (const PrefsLine& line : lines) {
         LineTokens tokens = { &line.text, 0 };
-        if (!same_text(keyword_of(&tokens), "SYSOP"))
+        const std::string keyword = keyword_of(&tokens);
+        if (!same_text(keyword, "SYSOP")) {
+            // The first pass names every slip, whatever its keyword.
+            warn(warnings, line.number, slip_warning(keyword));
             continue;
+        }
         FieldsNoted noted = { false, false };
         take_noted(&tokens, &sysop, &noted);
         std::string further;
@@ -634,6 +670,8 @@ static std::string quillet_output(const std::string& bytes, const std::vector<Pr
             else if (left_out)
                 why = "description left out: the area's line would pass 999 bytes";
             warn(warnings, line.number, why);
+        } else {
+            warn(warnings, line.number, slip_warning(keyword));
         }
     }
     if (!area.line.empty())
@@ -772,8 +810,16 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
                     "");
     }
 
-    if (!message.empty())
+    if (!message.empty()) {
+        // A third path that begins as an option of other tools does: what
+        // became of it, before the hint.
+        if (args.third != 0 && (argv[args.third][0] == '-' || argv[args.third][0] == '/'))
+            return ends(10, message,
+                        name + ": " + reference_shown(argv[args.third]) + " was taken for a third path: "
+                            + (tolvane ? "GROUP and --for" : "GROUP, NODESC and --for")
+                            + " are written as shown in --help\n" + hint);
         return ends(10, message, hint);
+    }
     if (args.prefs == 0)
         return ends(10, "No velmar.prefs file specified\n", hint);
     if (args.output == 0)

@@ -16,9 +16,10 @@ enum ReferenceTool { REFERENCE_TOLVANE, REFERENCE_QUILLET };
 // Where the arguments went: the index in argv of the configuration path, of
 // the output path and of GROUP's value, 0 for one not given; whether NODESC
 // was given (Quillet); the reader named by --for, in lower case,
-// or "" for the default form; and the index of the one argument left beside
+// or "" for the default form; the index of the one argument left beside
 // --for when it is a help word ("?", "--help", "-h", "/?", "--version"),
-// else 0: the run then reads and writes no file.
+// else 0: the run then reads and writes no file; and the index of the
+// argument that was a third path, after "Too many arguments", else 0.
 struct ReferenceArgs {
     int prefs;
     int output;
@@ -26,6 +27,7 @@ struct ReferenceArgs {
     bool nodesc;
     std::string form;
     int help;
+    int third;
 };
 
 // Reads the arguments after argv[0] by the tools' grammar: --for first, then a lone help word, then the template. Returns the message a

@@ -33,7 +33,7 @@ static ArgEntry arg_template[] = {
 // The keywords the pass acts on; every other line is passed over.
 enum AreaKeyword { KEYWORD_AREA, KEYWORD_GROUP, KEYWORD_DESCRIPTION };
 static constexpr const char* AREA_WORDS[] = { "AREA", "GROUP", "DESCRIPTION", NULL };
-static constexpr Keywords AREA_KEYWORDS = make_keywords(AREA_WORDS);
+static constexpr Keywords AREA_KEYWORDS = make_keywords_naming_slips(AREA_WORDS, TOOLS_KEYWORDS);
 // The keywords whose lines the run uses without descriptions.
 static constexpr const char* NODESC_WORDS[] = { "AREA", "GROUP", NULL };
 static constexpr Keywords NODESC_KEYWORDS = make_keywords(NODESC_WORDS);
@@ -170,7 +170,7 @@ static void read_areas(ExportRun* run)
                          prefs_line);
     std::int32_t pos;
     int keyword;
-    while ((keyword = read_keyword_line(&run->lines, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
+    while ((keyword = read_keyword_line_naming_slips(run, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
         switch (keyword) {
         case KEYWORD_AREA:
             start_area(run, &pos);
@@ -214,6 +214,7 @@ static const ExportTool QUILLET = {
     "  --for <name>     write the form of the list that one reader reads right,\n"
     "                   in place of the default form (also --for=<name>):\n",
     "No output forwards file specified\n",
+    "GROUP, NODESC and --for",
     0,
     QUILLET_READERS,
 };

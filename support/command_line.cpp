@@ -30,6 +30,13 @@ static ArgEntry* find_free_positional(ArgEntry* args)
 
 int parse_args(ArgEntry* args, int argc, const char* const* argv)
 {
+    int extra;
+    return parse_args_noting(args, argc, argv, &extra);
+}
+
+int parse_args_noting(ArgEntry* args, int argc, const char* const* argv, int* extra)
+{
+    *extra = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         ArgEntry* entry = find_keyword(args, arg);
@@ -49,6 +56,7 @@ int parse_args(ArgEntry* args, int argc, const char* const* argv)
         entry = find_free_positional(args);
         if (entry == NULL) {
             std::printf("Too many arguments\n");
+            *extra = i;
             return 0;
         }
         entry->value = reinterpret_cast<std::uintptr_t>(arg);

@@ -43,6 +43,11 @@ static_assert(sizeof(std::uintptr_t) == sizeof(const char*), "value is one point
 // stay.
 int parse_args(ArgEntry* args, int argc, const char* const* argv);
 
+// parse_args, which also gives in `*extra` the index in argv of the argument
+// that made "Too many arguments" (a positional one with no entry left for
+// it), and 0 after any other result.
+int parse_args_noting(ArgEntry* args, int argc, const char* const* argv, int* extra);
+
 // Prints the named entries of `args` on standard output, one a line,
 // between the heading "\nAvailable arguments:\n\n" and a closing "\n".
 void print_arg_help(const ArgEntry* args);

@@ -135,6 +135,8 @@ void line_reader_start(LineReader* reader, FileHandle file)
     reader->chunks_passed = 0;
     reader->overlong = false;
     reader->read_errno = 0;
+    // What the slack holds never counts; it holds something all the same.
+    std::memset(reader->block + READ_BLOCK_SIZE, 0, READ_BLOCK_SLACK);
 }
 
 // Fills the block behind its first `kept` bytes. Returns the number of bytes
@@ -145,9 +147,9 @@ static std::size_t fill_block(LineReader* reader, std::size_t kept)
     reader->block_offset += reader->end - kept;
     reader->start = 0;
     errno = 0;
-    const std::size_t got = std::fread(reader->block + kept, 1, sizeof reader->block - kept, reader->file);
+    const std::size_t got = std::fread(reader->block + kept, 1, READ_BLOCK_SIZE - kept, reader->file);
     reader->end = kept + got;
-    if (got < sizeof reader->block - kept && std::ferror(reader->file) && reader->read_errno == 0)
+    if (got < READ_BLOCK_SIZE - kept && std::ferror(reader->file) && reader->read_errno == 0)
         reader->read_errno = errno;
     return got;
 }
@@ -218,6 +220,13 @@ static inline const char* line_end_in_block(const LineReader* reader, std::size_
 {
     const std::size_t available = reader->end - reader->start;
     return static_cast<const char*>(std::memchr(reader->block + reader->start, '\n', available < room ? available : room));
+}
+
+// The line_end_in_block of a line whose first byte is `first`: a LF alone,
+// as a blank line is, needs no looking for.
+static inline const char* line_end_after(const LineReader* reader, std::size_t room, int first)
+{
+    return first == '\n' ? reader->block + reader->start : line_end_in_block(reader, room);
 }
 
 // Passes over the line the reader stands in, or `room` bytes of it, as
@@ -299,19 +308,103 @@ std::int32_t file_read_line(LineReader* reader, char* buffer, std::int32_t capac
     return read_line(reader, buffer, room, line_end_in_block(reader, room));
 }
 
-std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_t capacity,
-                                   const std::uint8_t* wanted)
+// Whether the chunk the reader stands in may open with a slip of one of
+// `slips`' words (slip_may_open), when the block holds fewer than SLIP_LOOK
+// of its bytes or the room is shorter: a chunk that goes on past the block
+// has its bytes there moved to the block's start, and the block filled
+// behind them, first. `*lf` is its line_end_in_block, found again then.
+static bool chunk_may_open_slip(LineReader* reader, std::size_t room, const char** lf, const SlipWords* slips)
+{
+    std::size_t available = reader->end - reader->start;
+    if (*lf == NULL && available < SLIP_LOOK && available < room) {
+        std::memmove(reader->block, reader->block + reader->start, available);
+        fill_block(reader, available);
+        *lf = line_end_in_block(reader, room);
+        available = reader->end - reader->start;
+    }
+    const char* from = reader->block + reader->start;
+    std::size_t count = available < room ? available : room;
+    if (*lf != NULL)
+        count = static_cast<std::size_t>(*lf - from) + 1;
+    return slip_may_open_within(slips, from, count) != 0;
+}
+
+// One line of file_read_wanted_line with `slips`, looked at the careful
+// way: where the block holds fewer than SLIP_LOOK bytes from the reader's
+// position, or the room is shorter. Returns 1 when the line is to be read,
+// with `*lf` its line_end_in_block; 0 after passing over it; -1 at the end
+// of the stream.
+static int sift_line_carefully(LineReader* reader, std::size_t room, const std::uint8_t* wanted, const SlipWords* slips,
+                               const char** lf)
+{
+    const int first = line_reader_peek(reader);
+    if (first < 0)
+        return -1;
+    const std::uint8_t opens = wanted[first];
+    *lf = line_end_in_block(reader, room);
+    if (opens == SLIP_OPENS_ANY || (opens != SLIP_OPENS_NOTHING && chunk_may_open_slip(reader, room, lf, slips)))
+        return 1;
+    pass_over_line(reader, room, *lf);
+    return 0;
+}
+
+// file_read_wanted_line with `slips` for a room shorter than SLIP_LOOK:
+// every line looked at the careful way.
+static std::int32_t read_wanted_line_carefully(LineReader* reader, char* buffer, std::size_t room,
+                                               const std::uint8_t* wanted, const SlipWords* slips)
+{
+    const char* lf;
+    int sifted;
+    while ((sifted = sift_line_carefully(reader, room, wanted, slips, &lf)) == 0)
+        ;
+    if (sifted > 0)
+        return read_line(reader, buffer, room, lf);
+    buffer[0] = '\0';
+    return 0;
+}
+
+std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_t capacity, const std::uint8_t* wanted,
+                                   const SlipWords* slips)
 {
     // Without room for a byte no line is ever read, and none passed over.
     if (capacity <= 1)
         return file_read_line(reader, buffer, capacity);
     const std::size_t room = static_cast<std::size_t>(capacity) - 1;
     int first;
-    while ((first = line_reader_peek(reader)) >= 0) {
-        const char* lf = line_end_in_block(reader, room);
-        if (wanted[first] != 0)
-            return read_line(reader, buffer, room, lf);
-        pass_over_line(reader, room, lf);
+    if (slips == NULL) {
+        while ((first = line_reader_peek(reader)) >= 0) {
+            if (wanted[first] != 0)
+                return read_line(reader, buffer, room, line_end_in_block(reader, room));
+            pass_over_line(reader, room, line_end_after(reader, room, first));
+        }
+        buffer[0] = '\0';
+        return 0;
+    }
+    if (room < SLIP_LOOK)
+        return read_wanted_line_carefully(reader, buffer, room, wanted, slips);
+    // Most lines are known before their end is looked for: the look reads
+    // SLIP_LOOK bytes where they lie in the block.
+    for (;;) {
+        if (reader->end - reader->start < SLIP_LOOK) {
+            const char* lf;
+            const int sifted = sift_line_carefully(reader, room, wanted, slips, &lf);
+            if (sifted > 0)
+                return read_line(reader, buffer, room, lf);
+            if (sifted < 0)
+                break;
+            continue;
+        }
+        const unsigned char* from = reinterpret_cast<const unsigned char*>(reader->block + reader->start);
+        const std::uint8_t opens = wanted[from[0]];
+        if (opens >= SLIP_OPENS_WORD) {
+            if (slip_may_open_as(slips, opens, from))
+                return read_line(reader, buffer, room, line_end_in_block(reader, room));
+            pass_over_line(reader, room, line_end_in_block(reader, room));
+        } else if (opens == SLIP_OPENS_ANY || (opens == SLIP_OPENS_OTHER && slips->seconds[from[1]] != 0)) {
+            return read_line(reader, buffer, room, line_end_in_block(reader, room));
+        } else {
+            pass_over_line(reader, room, line_end_after(reader, room, from[0]));
+        }
     }
     buffer[0] = '\0';
     return 0;

@@ -41,6 +41,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "tokens.h"
+
 using FileHandle = std::FILE*;
 
 constexpr std::int32_t OPEN_READ = 1005;   // "rb": an existing file, read only
@@ -48,6 +50,9 @@ constexpr std::int32_t OPEN_WRITE = 1006;  // "wb": created or emptied, write on
 // Any other mode: "r+b", and if that opens nothing, "w+b".
 
 constexpr std::size_t READ_BLOCK_SIZE = 65536;
+// Bytes past a reader's block that a look at a line's first bytes
+// (slip_may_open) may load with them; what they hold never counts.
+constexpr std::size_t READ_BLOCK_SLACK = SLIP_LOOK;
 
 constexpr std::int16_t SEEK_FROM_START = -1;
 constexpr std::int16_t SEEK_FROM_END = 1;
@@ -125,7 +130,7 @@ struct LineReader {
     std::uint8_t chunks_passed; // the chunks of the current line passed so far: 0, 1, or 2 for more
     bool overlong;              // the line last read does not fit the room it was read with (see file_read_line)
     int read_errno;             // errno of the read that failed; 0 while none has
-    char block[READ_BLOCK_SIZE];
+    char block[READ_BLOCK_SIZE + READ_BLOCK_SLACK];
 };
 
 // Starts `reader` on `file` at the file's current position, with no bytes
@@ -165,10 +170,16 @@ std::int32_t file_read_line(LineReader* reader, char* buffer, std::int32_t capac
 
 // Reads the next line, as file_read_line with `capacity` reads it, whose
 // first byte in the file (before a CR LF fold) `wanted` (256 entries) maps to
-// nonzero. The lines before it, a long line's chunks one by one, are passed
-// over where they lie in the block, never copied, and counted. Returns what
-// file_read_line returns; 0 when the stream ends before such a line.
-std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_t capacity,
-                                   const std::uint8_t* wanted);
+// nonzero. With `slips` (else NULL), `wanted` is a sieve (a Keywords' one):
+// a line is read when its first byte maps to SLIP_OPENS_ANY (1), or to
+// another nonzero class of SlipWords::opens and slip_may_open_as says its
+// keyword may be a slip (the line's bytes in the file; each chunk of a long
+// line is a line of its own, as file_read_line gives it, ending where the
+// room cuts it). The lines before it, a long line's chunks one by one, are
+// passed over where they lie in the block, never copied, and counted.
+// Returns what file_read_line returns; 0 when the stream ends before such a
+// line.
+std::int32_t file_read_wanted_line(LineReader* reader, char* buffer, std::int32_t capacity, const std::uint8_t* wanted,
+                                   const SlipWords* slips);
 
 #endif

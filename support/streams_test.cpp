@@ -37,7 +37,7 @@ std::vector<Line> read_all_lines(const std::string& bytes, std::int32_t capacity
     std::vector<char> buffer(static_cast<std::size_t>(capacity) + 8, 'Z');
     for (;;) {
         std::int32_t length = wanted == NULL ? file_read_line(&reader, buffer.data(), capacity)
-                                             : file_read_wanted_line(&reader, buffer.data(), capacity, wanted);
+                                             : file_read_wanted_line(&reader, buffer.data(), capacity, wanted, NULL);
         // Nothing is ever stored behind the capacity.
         for (std::size_t i = static_cast<std::size_t>(capacity); i < buffer.size(); ++i)
             EXPECT_EQ('Z', buffer[i]);
@@ -289,7 +289,7 @@ std::vector<LinePlace> read_all_places(const std::string& bytes, std::int32_t ca
         // The first byte as the file has it: a CR LF line is a LF once read.
         const int first = line_reader_peek(&reader);
         std::int32_t length = wanted == NULL ? file_read_line(&reader, buffer.data(), capacity)
-                                             : file_read_wanted_line(&reader, buffer.data(), capacity, wanted);
+                                             : file_read_wanted_line(&reader, buffer.data(), capacity, wanted, NULL);
         if (length == 0)
             break;
         places.push_back({ static_cast<unsigned char>(wanted == NULL ? first : buffer[0]), reader.line,

@@ -1,5 +1,7 @@
 #include "tokens.h"
 
+#include <cstring>
+
 #include "text.h"
 
 namespace {
@@ -166,4 +168,66 @@ int char_in_set(std::uint8_t c, const char* set)
             return 1;
     }
     return 0;
+}
+
+int slip_may_open_within(const SlipWords* slips, const char* bytes, std::size_t count)
+{
+    unsigned char first[SLIP_LOOK] = {};
+    std::memcpy(first, bytes, count < SLIP_LOOK ? count : SLIP_LOOK);
+    return slip_may_open(slips, first);
+}
+
+// 1 when `keyword`, of the word's length, is a slip of `word`: compared
+// without case, one byte differs, or two neighbouring bytes are swapped.
+// The word itself is none.
+static bool is_slip_of(const char* keyword, const char* word, std::size_t length)
+{
+    std::size_t first = length;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (ascii_upper(static_cast<unsigned char>(keyword[i])) != static_cast<unsigned char>(word[i])) {
+            if (differ++ == 0)
+                first = i;
+        }
+    }
+    if (differ == 1)
+        return true;
+    return differ == 2 && first + 1 < length
+           && ascii_upper(static_cast<unsigned char>(keyword[first])) == static_cast<unsigned char>(word[first + 1])
+           && ascii_upper(static_cast<unsigned char>(keyword[first + 1])) == static_cast<unsigned char>(word[first]);
+}
+
+int match_slip(const char* line, const SlipWords* slips, std::uint32_t limit, char* keyword)
+{
+    // A plain keyword that the look at its first bytes passes over is none,
+    // when the limit cuts no word's length: the lines read for what stands
+    // before their keyword are mostly led by blanks.
+    const char* p = line;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p != '"' && *p != '\\' && limit > SLIP_TOKEN_SIZE) {
+        unsigned char first[SLIP_LOOK] = {};
+        for (std::size_t i = 0; i < SLIP_LOOK && p[i] != '\0'; ++i)
+            first[i] = static_cast<unsigned char>(p[i]);
+        if (!slip_may_open(slips, first))
+            return -1;
+    }
+    // A keyword longer than every word is none: a byte more than the
+    // longest tells it, whatever the limit.
+    char token[SLIP_TOKEN_SIZE + 1];
+    std::int32_t position = 0;
+    std::size_t length;
+    next_token_sized(token, line, limit < sizeof token ? limit : sizeof token, &position, &length);
+    int slip = -1;
+    for (int w = 0; slips->words[w] != NULL; ++w) {
+        if (slips->lengths[w] != length)
+            continue;
+        if (text_equal_nocase(token, slips->words[w]))
+            return -1;
+        if (slip < 0 && is_slip_of(token, slips->words[w], length))
+            slip = w;
+    }
+    if (slip >= 0)
+        std::memcpy(keyword, token, length + 1);
+    return slip;
 }

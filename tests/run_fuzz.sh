@@ -46,6 +46,8 @@ done
 
 # A crash, a leak, a hang past the timeout and running out of memory all
 # end the fuzzer with a nonzero status and leave the input behind.
+# The last line counts the targets: "N passed, N failed".
+passed=0
 failed=0
 for i in "${!targets[@]}"; do
     target=${targets[$i]}
@@ -53,10 +55,12 @@ for i in "${!targets[@]}"; do
     if wait "${pids[$i]}"; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
         echo "$target: ${runs:-?} runs, no finding"
+        passed=$((passed + 1))
     else
         echo "FINDING: $target (log: $log)"
         grep -E -m 5 'invariant broken|ERROR:|runtime error|Test unit written' "$log" || tail -n 20 "$log"
-        failed=1
+        failed=$((failed + 1))
     fi
 done
-exit "$failed"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -101,6 +101,37 @@ for tool in tolvane quillet; do
         || fail "the zipped $tool.exe writes other output than the tested one"
 done
 
+# README.txt's examples are what the zipped programs do, as the README's
+# are checked: each of its commands (an indented line that opens with a
+# tool's name, no usage line), run as written in a copy of the zip's folder,
+# succeeds; each line it shows of standard error (an indented line that
+# opens with a tool's name and a colon) is one that tool prints on
+# tests/windows/readme-samples.prefs given as velmar.prefs; and the hint
+# after a mistake in the arguments is the one the tool prints.
+readme_run=$work/readme-run
+cp -R "$folder" "$readme_run"
+while IFS= read -r command; do
+    read -r -a words <<< "$command"
+    (cd "$readme_run" && bash "$root/tests/wine.sh" "$prefix" "${words[0]}.exe" "${words[@]:1}") > /dev/null \
+        || fail "README.txt's command \"$command\" failed"
+done < <(grep -E '^  (tolvane|quillet)( [^<|]*)?$' <<< "$readme" | sed 's/^  //')
+samples=$work/readme-samples
+mkdir -p "$samples"
+cp tests/windows/readme-samples.prefs "$samples/velmar.prefs"
+flat_readme=$(tr -s ' \n' '  ' <<< "$readme")
+for tool in tolvane quillet; do
+    (cd "$samples" && bash "$root/tests/wine.sh" "$prefix" "$folder/$tool.exe" velmar.prefs OUT.TXT) \
+        2> "$samples/$tool.err" > /dev/null || true
+    tr -d '\r' < "$samples/$tool.err" > "$samples/$tool.lines"
+    while IFS= read -r sample; do
+        grep -Fxq -- "$sample" "$samples/$tool.lines" \
+            || fail "README.txt shows \"$sample\", which $tool.exe does not print on tests/windows/readme-samples.prefs"
+    done < <(sed -n "s/^  \($tool:.*\)\$/\1/p" <<< "$readme")
+    hint=$( (cd "$samples" && bash "$root/tests/wine.sh" "$prefix" "$folder/$tool.exe") 2>&1 > /dev/null | tr -d '\r' || true)
+    [[ $hint == "Try '$tool --help' for more information." ]] || fail "$tool.exe gives the hint \"$hint\""
+    [[ $tool == quillet || $flat_readme == *"$hint"* ]] || fail "README.txt does not give the hint \"$hint\""
+done
+
 # The zipped programs carry their manifest and version resource as the
 # tested ones do: the project's version, the licence's copyright line, the
 # manual page's NAME line as the description.

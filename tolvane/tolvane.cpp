@@ -31,7 +31,7 @@ static ArgEntry arg_template[] = {
 
 // The keywords each pass acts on; every other line is passed over.
 static constexpr const char* SYSOP_WORDS[] = { "SYSOP", NULL };
-static constexpr Keywords SYSOP_KEYWORDS = make_keywords(SYSOP_WORDS);
+static constexpr Keywords SYSOP_KEYWORDS = make_keywords_naming_slips(SYSOP_WORDS, TOOLS_KEYWORDS);
 enum AreaKeyword { KEYWORD_AREA, KEYWORD_EXPORT, KEYWORD_GROUP };
 static constexpr const char* AREA_WORDS[] = { "AREA", "EXPORT", "GROUP", NULL };
 static constexpr Keywords AREA_KEYWORDS = make_keywords(AREA_WORDS);
@@ -183,7 +183,7 @@ static void read_sysop_pass(ExportRun* run)
 {
     warn_byte_order_mark(run, &USED_KEYWORDS, prefs_line);
     std::int32_t pos;
-    while (read_keyword_line(&run->lines, prefs_line, &SYSOP_KEYWORDS, &pos) != END_OF_LINES) {
+    while (read_keyword_line_naming_slips(run, prefs_line, &SYSOP_KEYWORDS, &pos) != END_OF_LINES) {
         TokenTaken taken = { 0, 0 };
         next_token_noted(sysop_name, prefs_line, FIELD_LIMIT, &pos, &taken);
         if (warn_overlong_line(run) || warn_field_notes(run, taken.notes))
@@ -250,6 +250,7 @@ static const ExportTool TOLVANE = {
     "  --for <name>     write the form of areas.bbs that one reader reads right,\n"
     "                   in place of the default form (also --for=<name>):\n",
     "No areas.bbs file specified\n",
+    "GROUP and --for",
     1,
     TOLVANE_READERS,
 };
