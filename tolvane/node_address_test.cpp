@@ -1,3 +1,5 @@
+// FidoNet addresses: the shorthand read and completed from the entry
+// before, and the shortest spelling, which must read back the same.
 #include "node_address.h"
 
 #include <string>
