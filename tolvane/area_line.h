@@ -37,16 +37,30 @@ enum BaseKind : std::uint8_t {
     BASE_KINDS
 };
 
-// The type is compared without ASCII case.
+// Whether the type, of `length` bytes, is the word `upper` (in upper case,
+// `length` bytes) without ASCII case.
+inline bool type_is(const AreaFields& area, const char* upper, std::size_t length)
+{
+    if (area.type_length != length)
+        return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (ascii_upper(static_cast<unsigned char>(area.type[i])) != static_cast<unsigned char>(upper[i]))
+            return false;
+    }
+    return true;
+}
+
+// The type is compared without ASCII case; every area line asks, so the few
+// bytes are compared here rather than in a call.
 inline BaseKind base_kind(const AreaFields& area)
 {
     if (area.type_length == 0 && area.path[0] == '\0')
         return BASE_PASSTHRU;
-    if (area.type_length == 3 && text_equal_nocase(area.type, "MSG"))
+    if (type_is(area, "MSG", 3))
         return BASE_MSG;
-    if (area.type_length == 3 && text_equal_nocase(area.type, "JAM"))
+    if (type_is(area, "JAM", 3))
         return BASE_JAM;
-    if (area.type_length == 6 && text_equal_nocase(area.type, "Squish"))
+    if (type_is(area, "SQUISH", 6))
         return BASE_SQUISH;
     return BASE_OTHER;
 }

@@ -19,7 +19,6 @@
 #include "area_line.h"
 #include "exporter.h"
 #include "form_writer.h"
-#include "text.h"
 #include "tokens.h"
 
 // The room of a line of the default form, its terminator included: 3999
