@@ -14,9 +14,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "area_line.h"
 #include "command_line.h"
 #include "exit_status.h"
-#include "area_line.h"
 #include "exporter.h"
 #include "form_writer.h"
 #include "tokens.h"
@@ -57,8 +57,8 @@ static char area_group;
 static char out_line[DEFAULT_FORM_LINE_SIZE];
 static std::size_t out_length;
 // Whether the pass has met an AREA line yet, and, for the warnings on the
-// whole file, the areas whose tag is no template's and those the run writes
-// (of them, the areas of the GROUP option's letters).
+// whole file, the areas whose tag is no template's and, of those, the areas
+// the GROUP option lets through (every one without it): the areas written.
 static bool seen_area;
 static std::uint32_t areas_not_templates;
 static std::uint32_t areas_written;
