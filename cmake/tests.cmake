@@ -45,7 +45,7 @@ add_executable(unit_tests
   support/test_files.cpp
   support/tokens_test.cpp
   tolvane/tolvane_test.cpp
-  tolvane/reader_forms_test.cpp
+  tolvane/node_address_test.cpp
   tests/readers/areas_readers.cpp
   tests/readers/readback_test.cpp
   tests/readers/forwards_readers.cpp

@@ -1,6 +1,7 @@
 #include "exporter.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -129,12 +130,8 @@ static void add_diagnostic_shown_text(const char* text)
 static void add_diagnostic_number(std::uint32_t number)
 {
     char digits[10];
-    std::size_t count = 0;
-    do {
-        digits[sizeof digits - ++count] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    add_diagnostic(digits + sizeof digits - count, count);
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    add_diagnostic(digits, static_cast<std::size_t>(end - digits));
 }
 
 const char* const REWIND_REASON = "the configuration is read twice, so it must be a file, not a pipe or a terminal";

@@ -1,24 +1,31 @@
 // Tolvane's run: the areas.bbs file from the tosser's configuration.
 //
-// Pass 1 reads the whole configuration for the sysop's name, which the
-// origin line at the top needs although SYSOP may stand anywhere, before the
-// output is opened; the file is then rewound, the output opened, and pass 2
-// turns each AREA line, with the EXPORT and GROUP lines after it, into one
-// output line.
+// The first pass reads the whole configuration for the sysop's name, which
+// the origin line at the top needs although SYSOP may stand anywhere,
+// before the output is opened. With --for and GROUP, a second pass, the form
+// writer's, learns which areas the run writes, so that what the form leaves
+// out is said only for those. The file is then rewound, the output opened,
+// and the last pass turns each AREA line, with the EXPORT and GROUP lines
+// after it, into one output line: the default form's, built here, or the
+// named reader's form (form_writer.h).
 #include "tolvane.h"
 
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 
+#include "area_line.h"
 #include "command_line.h"
 #include "exit_status.h"
 #include "exporter.h"
-#include "reader_forms.h"
-#include "text.h"
+#include "form_writer.h"
 #include "tokens.h"
 
-constexpr std::size_t OUT_LINE_SIZE = 4000;
+// The room of a line of the default form, its terminator included: 3999
+// bytes, as the default form has always written, past which an export entry
+// is left out. A reader's form has a room of its own (READER_FORM_LINE_SIZE),
+// as long as the longest line a reader of node entries reads.
+constexpr std::size_t DEFAULT_FORM_LINE_SIZE = 4000;
 
 enum TemplateEntry { ENTRY_PREFS, ENTRY_AREAS, ENTRY_GROUP };
 
@@ -42,38 +49,40 @@ static constexpr Keywords USED_KEYWORDS = make_keywords(USED_WORDS);
 static char prefs_line[PREFS_LINE_SIZE];
 static char token[FIELD_LIMIT];
 static char sysop_name[FIELD_LIMIT];
-static char area_tag[FIELD_LIMIT];
-static char area_type[FIELD_LIMIT];
-static char area_path[FIELD_LIMIT];
+// The fields of the current area's AREA line, and its group letter.
+static AreaFields area;
 static char area_group;
 // The pending line of the current area; empty while no area is pending
 // (before the first AREA line, and after an AREA line without a tag).
-static char out_line[OUT_LINE_SIZE];
+static char out_line[DEFAULT_FORM_LINE_SIZE];
 static std::size_t out_length;
-// Whether the pass has met an AREA line yet, and the areas that passed the
-// template filter and the group filter, for the warnings on the whole file.
+// Whether the pass has met an AREA line yet, and, for the warnings on the
+// whole file, the areas whose tag is no template's and, of those, the areas
+// the GROUP option lets through (every one without it): the areas written.
 static bool seen_area;
-static std::uint32_t areas_past_tags;
-static std::uint32_t areas_selected;
-// The form of one reader named by --for; form.form is NULL for the default
-// form, which never calls into it.
-static FormWriter form;
+static std::uint32_t areas_not_templates;
+static std::uint32_t areas_written;
+// The form of the reader named by --for; NULL for the default form, and
+// then the run never calls into the form writer.
+static const ReaderForm* form;
 
-static void emit_area_line(ExportRun* run)
+// Ends the pending area: counts it for the warnings on the whole file and,
+// when the run's filters let it through, writes its line (the form writer
+// decides for a reader's form).
+static void end_area(ExportRun* run)
 {
-    const bool past_tags = !is_template_tag(area_tag);
-    const bool selected = past_tags && group_selected(area_group, arg_text(arg_template[ENTRY_GROUP]));
-    areas_past_tags += past_tags;
-    areas_selected += selected;
-    if (form.form != NULL)
-        form_end_area(&form, run, selected);
-    else if (selected)
+    const AreaFilter filter = area_filter(area.tag, area_group, arg_text(arg_template[ENTRY_GROUP]));
+    areas_not_templates += filter != AREA_TEMPLATE;
+    areas_written += filter == AREA_WRITTEN;
+    if (form != NULL)
+        form_end_area(run, filter == AREA_WRITTEN);
+    else if (filter == AREA_WRITTEN)
         write_area_line(run, out_line, out_length);
 }
 
 // The base of an area line: three fields of at most 99 bytes, and the "./"
 // before them, always fit.
-static_assert(OUT_LINE_SIZE > 3 * FIELD_LIMIT + 2, "an area's base fits its line");
+static_assert(DEFAULT_FORM_LINE_SIZE > 3 * FIELD_LIMIT + 2, "an area's base fits its line");
 
 static void append_text(const char* text)
 {
@@ -82,44 +91,53 @@ static void append_text(const char* text)
     out_length += length;
 }
 
+// The AREA line's one warning, the first that applies.
+static void warn_area_line(ExportRun* run, std::uint8_t notes)
+{
+    if (warn_overlong_line(run))
+        return;
+    if (area.tag_length == 0) {
+        warn_current(run, "AREA line without a tag: nothing is written for this area");
+        return;
+    }
+    if (warn_field_notes(run, notes))
+        return;
+    if (area.type_length != 0 && area.path_length == 0)  // neither is a pass-through area
+        warn_current(run, "AREA line without a message-base path");
+}
+
 static void start_area(ExportRun* run, std::int32_t* pos)
 {
     if (out_line[0] != '\0')
-        emit_area_line(run);
+        end_area(run);
     seen_area = true;
     area_group = 0;
     // One record gathers the notes of the four fields.
     TokenTaken taken = { 0, 0 };
-    next_token_noted(area_tag, prefs_line, FIELD_LIMIT, pos, &taken);
-    const std::size_t tag_length = taken.length;
-    next_token_noted(token, prefs_line, FIELD_LIMIT, pos, &taken);
-    next_token_noted(area_type, prefs_line, FIELD_LIMIT, pos, &taken);
-    const std::size_t type_length = taken.length;
-    next_token_noted(area_path, prefs_line, FIELD_LIMIT, pos, &taken);
-    const std::size_t path_length = taken.length;
-    const std::uint8_t notes = taken.notes;
-    // The line's one warning, the first that applies.
-    if (warn_overlong_line(run))
-        ;
-    else if (tag_length == 0)
-        warn_current(run, "AREA line without a tag: nothing is written for this area");
-    else if (warn_field_notes(run, notes))
-        ;
-    else if (type_length != 0 && path_length == 0)  // neither is a pass-through area
-        warn_current(run, "AREA line without a message-base path");
+    next_token_noted(area.tag, prefs_line, FIELD_LIMIT, pos, &taken);
+    area.tag_length = taken.length;
+    next_token_noted(area.address, prefs_line, FIELD_LIMIT, pos, &taken);
+    next_token_noted(area.type, prefs_line, FIELD_LIMIT, pos, &taken);
+    area.type_length = taken.length;
+    next_token_noted(area.path, prefs_line, FIELD_LIMIT, pos, &taken);
+    area.path_length = taken.length;
+    warn_area_line(run, taken.notes);
 
     out_line[0] = '\0';
     out_length = 0;
-    if (tag_length == 0)
+    if (area.tag_length == 0)
         return;
-    if (text_equal_nocase(area_type, "JAM")) {
+    // The default form's base: "!" before a JAM path, none before a MSG
+    // one, the type and ':' before any other.
+    const BaseKind kind = base_kind(area);
+    if (kind == BASE_JAM) {
         append_text("!");
-    } else if (!text_equal_nocase(area_type, "MSG")) {
-        append_text(area_type);
+    } else if (kind != BASE_MSG) {
+        append_text(area.type);
         append_text(":");
     }
-    append_text(area_path);
-    append_field(out_line, &out_length, OUT_LINE_SIZE, area_tag, tag_length);
+    append_text(area.path);
+    append_field(out_line, &out_length, DEFAULT_FORM_LINE_SIZE, area.tag, area.tag_length);
     // A line that the look before writing would take for a configuration's
     // AREA line (a path "Area", "AREA X", "  AREA") gets "./" before it: the
     // same folder to every reader, and an output the next run writes over.
@@ -129,9 +147,8 @@ static void start_area(ExportRun* run, std::int32_t* pos)
         out_line[1] = '/';
         out_length += 2;
     }
-    if (form.form != NULL)
-        form_start_area(&form, run, !is_template_tag(area_tag), area_tag, tag_length, token, area_type, type_length,
-                        area_path);
+    if (form != NULL)
+        form_start_area(run, area);
 }
 
 // Each entry follows a blank, its leading '!' or '%' dropped; an entry that
@@ -150,23 +167,19 @@ static void add_exports(ExportRun* run, std::int32_t* pos)
             semicolon = true;
         // A form writes the entries its reader reads, in its own way, and
         // says itself what it leaves out.
-        if (form.form != NULL) {
-            if (form.form->nodes)
-                form_add_entry(&form, run, token);
+        if (form != NULL) {
+            if (form->nodes)
+                form_add_entry(run, token, taken.length);
             continue;
         }
-        const char* entry = token;
         std::size_t length = taken.length;
-        if (entry[0] == '!' || entry[0] == '%') {
-            ++entry;
-            --length;
-        }
-        if (!append_field(out_line, &out_length, OUT_LINE_SIZE, entry, length))
+        const char* node = entry_node(token, &length);
+        if (!append_field(out_line, &out_length, DEFAULT_FORM_LINE_SIZE, node, length))
             left_out = true;
     }
     if (warned || warn_field_notes(run, taken.notes))
-        ;
-    else if (semicolon)
+        return;
+    if (semicolon)
         warn_current(run, "';' does not start a comment here: what follows it is read as export entries");
     else if (left_out)
         warn_current(run, "export entries left out: the area's line would pass 3999 bytes");
@@ -199,7 +212,8 @@ static void read_area_pass(ExportRun* run)
     std::int32_t pos;
     int keyword;
     while ((keyword = read_keyword_line(&run->lines, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
-        switch (keyword) {
+        // read_keyword_line gives the index of one of AREA_WORDS.
+        switch (static_cast<AreaKeyword>(keyword)) {
         case KEYWORD_AREA:
             start_area(run, &pos);
             break;
@@ -209,12 +223,10 @@ static void read_area_pass(ExportRun* run)
         case KEYWORD_GROUP:
             set_area_group(run, &pos);
             break;
-        default:
-            break;
         }
     }
     if (out_line[0] != '\0')
-        emit_area_line(run);
+        end_area(run);
 }
 
 void write_header(ExportRun* run, const char* stamp)
@@ -231,13 +243,13 @@ void write_header(ExportRun* run, const char* stamp)
 // Every run starts from the state a fresh process has.
 static void reset_state()
 {
-    area_tag[0] = '\0';
+    area.tag[0] = '\0';
     area_group = 0;
     out_line[0] = '\0';
     out_length = 0;
     seen_area = false;
-    areas_past_tags = 0;
-    areas_selected = 0;
+    areas_not_templates = 0;
+    areas_written = 0;
 }
 
 static const ExportTool TOLVANE = {
@@ -261,7 +273,7 @@ int run_tolvane(int argc, const char* const* argv)
     static ReaderArgs args;
     if (!take_reader_option(&TOLVANE, argc, argv, &args))
         return EXIT_STATUS_FAILURE;
-    form_start_run(&form, args.reader);
+    form = form_start_run(args.reader);
     ExportRun run;
     int status = begin_export(&run, &TOLVANE, arg_template, args.argc, args.argv);
     if (status != EXPORT_READY)
@@ -276,8 +288,8 @@ int run_tolvane(int argc, const char* const* argv)
         return status;
     // A form with GROUP learns which areas are written in a pass of its own.
     const char* groups = arg_text(arg_template[ENTRY_GROUP]);
-    if (form.form != NULL && groups != NULL) {
-        if (!form_learn_selection(&form, &run, groups))
+    if (form != NULL && groups != NULL) {
+        if (!form_learn_selection(&run, groups))
             return fail_export(&run, "Failed to rewind", run.prefs_path, REWIND_REASON);
         status = check_pass(&run);
         if (status != EXPORT_READY)
@@ -292,14 +304,14 @@ int run_tolvane(int argc, const char* const* argv)
         return status;
 
     std::time_t now = std::time(NULL);
-    if (form.form == NULL || form.form->header)
+    if (form == NULL || form->header)
         write_header(&run, std::ctime(&now));
-    if (form.form == NULL || form.form->origin) {
+    if (form == NULL || form->origin) {
         write_output_text(&run, "Default origin ! ");
         write_output_text(&run, sysop_name);
         write_output_text(&run, "\n");
     }
     read_area_pass(&run);
-    warn_whole_file(&run, seen_area, arg_text(arg_template[ENTRY_GROUP]), areas_past_tags, areas_selected);
+    warn_whole_file(&run, seen_area, arg_text(arg_template[ENTRY_GROUP]), areas_not_templates, areas_written);
     return end_export(&run);
 }

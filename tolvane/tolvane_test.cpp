@@ -1,3 +1,8 @@
+// Tolvane's run seen from outside, where the end-to-end cases cannot reach:
+// the header's time line from the runtime's text, every form's output held
+// against the look before writing, and a configuration that fails or changes
+// while it is read. Each form's own bytes are the end-to-end cases' and the
+// reader models'.
 #include "tolvane.h"
 
 #include <gtest/gtest.h>
