@@ -477,19 +477,19 @@ int in_child(Body body)
     const pid_t child = fork();
     if (child == 0) {
         close(result_pipe[0]);
-        const char result = static_cast<char>(body());
+        const unsigned char result = static_cast<unsigned char>(body());
         if (write(result_pipe[1], &result, 1) != 1)
             _exit(1);
         kill(getpid(), SIGKILL);
     }
     close(result_pipe[1]);
-    char result = -1;
-    if (child < 0 || read(result_pipe[0], &result, 1) != 1)
-        result = -1;
+    // A byte of 0 to 127, whatever the signedness of char on the target.
+    unsigned char result = 0;
+    const bool said = child >= 0 && read(result_pipe[0], &result, 1) == 1;
     close(result_pipe[0]);
     if (child > 0)
         waitpid(child, NULL, 0);
-    return result;
+    return said ? result : -1;
 }
 
 // A run ended by a signal in the middle of its writing (Ctrl-C, a hang-up,
