@@ -11,6 +11,10 @@
 #                                      from it: run only with
 #                                      DOCS_CHECK_SYSTEM=1 (.ci/run, as root
 #                                      on a throwaway machine)
+#   <!-- check: lines-of FILE -->      not run: each of its lines is a line
+#                                      of FILE (a path from the clone's
+#                                      root), in FILE's order, so that a
+#                                      sample shown of a file is the file's
 # Blocks of other languages (plain, bat) are not commands. Files the
 # commands leave in the clone outside what git ignores are removed at the
 # end.
@@ -49,11 +53,36 @@ mask_time() {
     sed -E 's/^; [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}$/; @TIME@/'
 }
 
+# lines_of WHERE SOURCE FILE: every line of FILE is one of SOURCE, in order.
+lines_of() {
+    local where=$1 source=$2 file=$3 missing
+    echo "== $where: lines of $source"
+    if [ ! -f "$root/$source" ]; then
+        fail "$where: $source, whose lines the block shows, is no file"
+        return 0
+    fi
+    if [ ! -s "$file" ]; then
+        fail "$where: the block shows no line of $source"
+        return 0
+    fi
+    # Walks SOURCE once, matching the block's lines in turn.
+    if ! missing=$(awk 'NR == FNR { want[++n] = $0; next }
+                        done < n && $0 == want[done + 1] { done++ }
+                        END { if (done < n) { print want[done + 1]; exit 1 } }' "$file" "$root/$source"); then
+        if grep -Fxq -- "$missing" "$root/$source"; then
+            fail "$where: the line \"$missing\" stands in another order in $source"
+        else
+            fail "$where: the line \"$missing\" is no line of $source"
+        fi
+    fi
+}
+
 # run_block DOCUMENT LINE LANGUAGE DIRECTIVE FILE
 run_block() {
     local document=$1 line=$2 language=$3 directive=$4 file=$5 where
     where="$document:$line"
     case $directive in
+        lines-of\ *) blocks=$((blocks + 1)); lines_of "$where" "${directive#lines-of }" "$file"; return 0 ;;
         skip*) echo "== $where: skipped (${directive#skip })"; return 0 ;;
         system*)
             if [ "${DOCS_CHECK_SYSTEM:-0}" != 1 ]; then
@@ -103,7 +132,8 @@ for document in "${documents[@]}"; do
         number=$((number + 1))
         if [ -n "$language" ]; then
             if [ "$text" = '```' ]; then
-                if [ "$language" = sh ] || [ "$language" = console ]; then
+                if [ "$language" = sh ] || [ "$language" = console ] \
+                    || [[ $directive == lines-of\ * ]]; then
                     run_block "$document" "$start" "$language" "$directive" "$block"
                 fi
                 language= directive=
@@ -127,4 +157,4 @@ for document in "${documents[@]}"; do
 done
 
 [ "$failed" -eq 0 ] || exit 1
-echo "docs: $blocks blocks of ${documents[*]} ran as written"
+echo "docs: $blocks blocks of ${documents[*]} ran or matched as written"
