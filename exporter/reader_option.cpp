@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diagnostics.h"
+#include "exporter.h"
 #include "text.h"
 
 int find_reader(const ReaderName* readers, const char* name)

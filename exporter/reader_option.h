@@ -6,7 +6,7 @@
 #ifndef EXPORTER_READER_OPTION_H
 #define EXPORTER_READER_OPTION_H
 
-#include "exporter.h"
+struct ExportTool;
 
 // One reader a tool writes a form for. A table of them ends with a row whose
 // name is NULL.

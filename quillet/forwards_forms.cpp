@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output_block.h"
 #include "unicode_text.h"
+#include "warnings.h"
 
 // Where each row comes from is written in the developers' notes; a cell that
 // differs from what a reader's documentation says follows its parsing code.

@@ -54,7 +54,7 @@ int file_close_checked(FileHandle file)
     return flushed && clean && closed;
 }
 
-int file_read_failed(FileHandle file)
+int file_failed(FileHandle file)
 {
     return std::ferror(file) != 0;
 }
