@@ -192,7 +192,8 @@ static int check_output_path(ExportRun* run)
     return EXPORT_READY;
 }
 
-int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int argc, const char* const* argv)
+// The run's start once --for is taken out of the arguments, step by step.
+static int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int argc, const char* const* argv)
 {
     clear_run(run, tool, args);
     if (!platform_init())

@@ -1,5 +1,5 @@
 // The run both tools share, from its start to its end. This module owns:
-// - the start of a run (start_export, begin_export, open_export_output):
+// - the start of a run (start_export, open_export_output):
 //   the help listings, the --for option's parse (reader_option.h), the
 //   argument checks, the configuration's open and first read, the checks
 //   that keep an output from being written over when it should not be (the
@@ -51,7 +51,7 @@ constexpr std::size_t OUT_BLOCK_SIZE = 65536;
 
 // One run: its two files, the reader of the configuration's lines and the
 // output's block with the number of bytes it holds. The paths point into the
-// process arguments. begin_export sets every field a run reads; the blocks
+// process arguments. start_export sets every field a run reads; the blocks
 // are some 128 KiB, so a run lives where its caller's stack or statics can
 // hold that.
 struct ExportRun {
@@ -125,10 +125,8 @@ constexpr int EXPORT_READY = -1;
 // with the configuration open, its size and time noted, and run->lines
 // reading it from its start; the output is not opened yet. Any other result
 // ends the run: 0 after a help word, 10 after a failure, whose message is
-// printed and whose file is closed. begin_export is the same start for
-// arguments that --for has been taken out of already.
+// printed and whose file is closed.
 int start_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int argc, const char* const* argv);
-int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int argc, const char* const* argv);
 
 // Opens the run's output once no other run writes it (output_open: a new
 // file beside a regular one, else the output itself, emptied): it waits for

@@ -31,9 +31,6 @@ struct ReaderArgs {
     const char* kept[READER_ARGS_MAX];
 };
 
-// The row of `readers` named `name` (compared without case), or NO_READER.
-int find_reader(const ReaderName* readers, const char* name);
-
 // Takes "--for NAME" or "--for=NAME" out of argv[1] .. argv[argc - 1],
 // wherever it stands (the last one given decides), NAME one of the tool's
 // readers, and fills `*args` with the reader's row and the other arguments,

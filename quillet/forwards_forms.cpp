@@ -1,3 +1,5 @@
+// Quillet's forms for the readers of a forwards list: the table of rows,
+// and the one writer that builds each line beside the default form's.
 #include "forwards_forms.h"
 
 #include <cstdio>

@@ -1,3 +1,8 @@
+// The output's open, lock and replacement (output_file.h): the Windows way
+// first (a named mutex, a new file marked for deletion until MoveFileExW
+// puts it in the output's place), then the POSIX one (the output locked, a
+// new file renamed over it), each with the handlers that remove the new
+// file when the process is stopped.
 #include "output_file.h"
 
 #include <cerrno>

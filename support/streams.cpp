@@ -1,3 +1,5 @@
+// The file layer over the runtime's streams, the line reader and its
+// read-ahead block, and the process hooks of a platform without any.
 #include "streams.h"
 
 #include <cerrno>

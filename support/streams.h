@@ -93,6 +93,10 @@ void file_seek(FileHandle file, std::int32_t offset, std::int16_t origin);
 // The current byte position, or -1 on failure (a pipe, say).
 std::int32_t file_tell(FileHandle file);
 
+// file_read_byte, file_read, file_write_byte, file_write_text and
+// file_printf are the layer's for its completeness: no tool calls them, and
+// their tests are their only callers.
+
 // The next byte, 0 to 255; -1 at the end of the file or on a read failure.
 int file_read_byte(FileHandle file);
 
