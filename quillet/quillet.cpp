@@ -69,6 +69,9 @@ static void emit_form_line(ExportRun* run)
     forwards_end_area(&forwards, run, selected);
 }
 
+// Ends the pending area: counts it for the warnings on the whole file and,
+// when the run's filters let it through, writes its line (a form's end of
+// the area for a reader's form).
 static void emit_area_line(ExportRun* run)
 {
     if (forwards.form != NULL) {
