@@ -208,11 +208,16 @@ static int begin_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, 
     return status;
 }
 
-int start_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int argc, const char* const* argv)
+int start_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int argc, const char* const* argv,
+                 int* reader)
 {
-    if (!take_reader_option(tool, argc, argv, &run->reader_args))
+    // The arguments without --for, the process's one copy: the run's paths
+    // are read from them.
+    static ReaderArgs kept;
+    if (!take_reader_option(tool, argc, argv, &kept))
         return EXIT_STATUS_FAILURE;
-    return begin_export(run, tool, args, run->reader_args.argc, run->reader_args.argv);
+    *reader = kept.reader;
+    return begin_export(run, tool, args, kept.argc, kept.argv);
 }
 
 int open_export_output(ExportRun* run)

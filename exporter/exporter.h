@@ -65,7 +65,6 @@ struct ExportRun {
     std::uint32_t warned_line;  // the line of the pass's last warn_current warning; 0 for none
     int prefs_path_plain;       // the configuration's path holds no control byte: warnings copy it
     int out_errno;              // errno of the output's first failed write; 0 while none has
-    ReaderArgs reader_args;     // the arguments once --for is taken out (start_export), and its reader
     LineReader lines;
     std::size_t out_used;
     char out_block[OUT_BLOCK_SIZE];
@@ -94,7 +93,7 @@ constexpr int EXPORT_READY = -1;
 // open configuration:
 // - the template's values cleared and the process hook;
 // - the --for option taken out of the arguments (take_reader_option), its
-//   reader kept in run->reader_args.reader, NO_READER without it;
+//   reader's row in `*reader`, NO_READER without it;
 // - a lone argument that asks for help: "?" prints the listing; "--help",
 //   "-h" and "/?" print the usage lines, the options and the readers --for
 //   names, each with its half-line, then the listing (GROUP's line and
@@ -126,7 +125,8 @@ constexpr int EXPORT_READY = -1;
 // reading it from its start; the output is not opened yet. Any other result
 // ends the run: 0 after a help word, 10 after a failure, whose message is
 // printed and whose file is closed.
-int start_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int argc, const char* const* argv);
+int start_export(ExportRun* run, const ExportTool* tool, ArgEntry* args, int argc, const char* const* argv,
+                 int* reader);
 
 // Opens the run's output once no other run writes it (output_open: a new
 // file beside a regular one, else the output itself, emptied): it waits for

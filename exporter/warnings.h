@@ -98,10 +98,13 @@ inline int read_keyword_line_naming_slips(ExportRun* run, char* line, const Keyw
 // and, for the warnings on the whole file, the areas whose tag the tool's
 // tag filters let through and, of those, the areas the GROUP option lets
 // through (every one without it).
+// The two counts stand apart: side by side, GCC adds both in one vector
+// step, two instructions more an area than two adds (Tolvane, 500,000
+// areas: 1.0 M instructions).
 struct AreaPass {
+    std::uint32_t areas_past_tag_filters;
     bool seen_area;
     char group;
-    std::uint32_t areas_past_tag_filters;
     std::uint32_t areas_selected;
 };
 

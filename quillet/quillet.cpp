@@ -218,10 +218,11 @@ int run_quillet(int argc, const char* const* argv)
 {
     reset_state();
     ExportRun run;
-    int status = start_export(&run, &QUILLET, arg_template, argc, argv);
+    int reader;
+    int status = start_export(&run, &QUILLET, arg_template, argc, argv, &reader);
     if (status != EXPORT_READY)
         return status;
-    forwards_start_run(&forwards, run.reader_args.reader);
+    forwards_start_run(&forwards, reader);
     status = open_export_output(&run);
     if (status != EXPORT_READY)
         return status;

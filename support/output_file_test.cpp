@@ -477,13 +477,14 @@ int in_child(Body body)
     const pid_t child = fork();
     if (child == 0) {
         close(result_pipe[0]);
-        const char result = static_cast<char>(body());
+        const signed char result = static_cast<signed char>(body());
         if (write(result_pipe[1], &result, 1) != 1)
             _exit(1);
         kill(getpid(), SIGKILL);
     }
     close(result_pipe[1]);
-    char result = -1;
+    // Signed where char is not (ARM): -1 stays -1.
+    signed char result = -1;
     if (child < 0 || read(result_pipe[0], &result, 1) != 1)
         result = -1;
     close(result_pipe[0]);

@@ -257,10 +257,11 @@ int run_tolvane(int argc, const char* const* argv)
 {
     reset_state();
     ExportRun run;
-    int status = start_export(&run, &TOLVANE, arg_template, argc, argv);
+    int reader;
+    int status = start_export(&run, &TOLVANE, arg_template, argc, argv, &reader);
     if (status != EXPORT_READY)
         return status;
-    form = form_start_run(run.reader_args.reader);
+    form = form_start_run(reader);
 
     // The first pass comes before the output is opened: a configuration
     // that fails in it, or changes, costs no file.
