@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics.h"
+#include "output_block.h"
 #include "test_files.h"
 
 #if !defined(_WIN32)
@@ -31,7 +33,7 @@ char* behind_block(GuardedRun* guarded)
     return reinterpret_cast<char*>(guarded) + BLOCK_END;
 }
 
-const ExportTool TEST_TOOL = { "Tester", "tester", "Usage: tester\n", "", "No output file specified\n", "GROUP", 0, NULL };
+const ExportTool TEST_TOOL = { "Tester", "tester", "Usage: tester\n", "", "No output file specified\n", "GROUP", 0, NULL, "the output" };
 
 // A run by hand, its output open on `out` as a run opens it, and no
 // configuration.

@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diagnostics.h"
+#include "exporter.h"
 #include "text.h"
 
-int find_reader(const ReaderName* readers, const char* name)
+// The row of `readers` named `name` (compared without case), or NO_READER.
+static int find_reader(const ReaderName* readers, const char* name)
 {
     for (int row = 0; readers[row].name != NULL; ++row) {
         if (text_equal_nocase(readers[row].name, name))

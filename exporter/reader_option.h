@@ -6,7 +6,7 @@
 #ifndef EXPORTER_READER_OPTION_H
 #define EXPORTER_READER_OPTION_H
 
-#include "exporter.h"
+struct ExportTool;
 
 // One reader a tool writes a form for. A table of them ends with a row whose
 // name is NULL.
@@ -30,9 +30,6 @@ struct ReaderArgs {
     const char* const* argv;
     const char* kept[READER_ARGS_MAX];
 };
-
-// The row of `readers` named `name` (compared without case), or NO_READER.
-int find_reader(const ReaderName* readers, const char* name);
 
 // Takes "--for NAME" or "--for=NAME" out of argv[1] .. argv[argc - 1],
 // wherever it stands (the last one given decides), NAME one of the tool's

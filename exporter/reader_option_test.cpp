@@ -11,7 +11,7 @@ namespace {
 
 // The option as Tolvane takes it, with Tolvane's readers.
 const ExportTool TOLVANE_TOOL = { "Tolvane",         "tolvane", "Usage: tolvane\n", "", "No areas.bbs file specified\n",
-                                  "GROUP and --for", 1,         TOLVANE_READERS };
+                                  "GROUP and --for", 1,         TOLVANE_READERS, "areas.bbs" };
 
 TEST(TakeReaderOption, AnywhereInTheArgumentsInAnyCase)
 {
@@ -92,7 +92,8 @@ TEST(TakeReaderOption, EachToolKnowsOnlyItsOwnReaders)
                                       "No output forwards file specified\n",
                                       "GROUP, NODESC and --for",
                                       0,
-                                      QUILLET_READERS };
+                                      QUILLET_READERS,
+                                      "the list" };
     struct NameCase {
         const ExportTool* tool;
         const char* name;

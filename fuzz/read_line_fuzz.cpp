@@ -131,7 +131,7 @@ static std::vector<ReadLine> read_lines(const char* bytes, std::size_t total, st
             lines.push_back({ std::string(line, n), std::string(source, raw) });
         consumed += raw;
     }
-    FUZZ_CHECK(!file_read_failed(file));
+    FUZZ_CHECK(!file_failed(file));
     file_close(file);
     return lines;
 }
@@ -232,7 +232,7 @@ static void check_wanted_lines(const std::vector<ReadLine>& lines, std::int32_t 
     }
     FUZZ_CHECK(file_read_wanted_line(&reader, buffer.data(), capacity, wanted, slips) == 0);
     FUZZ_CHECK(buffer[0] == '\0');
-    FUZZ_CHECK(!file_read_failed(file));
+    FUZZ_CHECK(!file_failed(file));
     file_close(file);
 }
 

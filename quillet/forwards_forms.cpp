@@ -1,9 +1,13 @@
+// Quillet's forms for the readers of a forwards list: the table of rows,
+// and the one writer that builds each line beside the default form's.
 #include "forwards_forms.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "output_block.h"
 #include "unicode_text.h"
+#include "warnings.h"
 
 // Where each row comes from is written in the developers' notes; a cell that
 // differs from what a reader's documentation says follows its parsing code.

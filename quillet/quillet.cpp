@@ -10,13 +10,13 @@
 #include <cstring>
 
 #include "command_line.h"
-#include "exit_status.h"
 #include "exporter.h"
 #include "forwards_forms.h"
+#include "output_block.h"
 #include "reader_option.h"
-#include "streams.h"
 #include "text.h"
 #include "tokens.h"
+#include "warnings.h"
 
 constexpr std::size_t OUT_LINE_SIZE = FORWARDS_LINE_SIZE;
 
@@ -43,16 +43,15 @@ static char token[FIELD_LIMIT];
 static char area_tag[FIELD_LIMIT];
 static std::size_t area_tag_length;
 static std::uint32_t area_line;  // the AREA line's number
-static char area_group;
 // The pending line of the current area: its tag and descriptions. Empty while
 // no area is pending (before the first AREA line, after one without a tag).
 static char out_line[OUT_LINE_SIZE];
 static std::size_t out_length;
-// Whether the pass has met an AREA line yet, and the areas that passed the
-// tag filters and the group filter, for the warnings on the whole file.
-static bool seen_area;
-static std::uint32_t areas_past_tags;
-static std::uint32_t areas_selected;
+// Whether the pass has met an AREA line yet, the current area's group
+// letter, and, for the warnings on the whole file, the areas whose tag is
+// neither a template's nor BAD and, of those, the areas the GROUP option
+// lets through.
+static AreaPass pass;
 // The form of one reader named by --for; forwards.form is NULL for the
 // default form, which never calls into it.
 static ForwardsWriter forwards;
@@ -63,13 +62,16 @@ static void emit_form_line(ExportRun* run)
 {
     bool selected = false;
     if (!is_template_tag(area_tag) && !text_equal_nocase(area_tag, "BAD")) {
-        ++areas_past_tags;
-        selected = group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])) != 0;
-        areas_selected += selected;
+        ++pass.areas_past_tag_filters;
+        selected = group_selected(pass.group, arg_text(arg_template[ENTRY_GROUP])) != 0;
+        pass.areas_selected += selected;
     }
     forwards_end_area(&forwards, run, selected);
 }
 
+// Ends the pending area: counts it for the warnings on the whole file and,
+// when the run's filters let it through, writes its line (a form's end of
+// the area for a reader's form).
 static void emit_area_line(ExportRun* run)
 {
     if (forwards.form != NULL) {
@@ -80,10 +82,10 @@ static void emit_area_line(ExportRun* run)
         return;
     if (text_equal_nocase(area_tag, "BAD"))
         return;
-    ++areas_past_tags;
-    if (!group_selected(area_group, arg_text(arg_template[ENTRY_GROUP])))
+    ++pass.areas_past_tag_filters;
+    if (!group_selected(pass.group, arg_text(arg_template[ENTRY_GROUP])))
         return;
-    ++areas_selected;
+    ++pass.areas_selected;
     // A line that the look before writing would take for a configuration's
     // AREA line (an echo tagged AREA with a description) goes out as the
     // tag alone, which the uplink can still be asked for, or, where that
@@ -107,35 +109,33 @@ static void emit_area_line(ExportRun* run)
     write_area_line(run, out_line, out_length);
 }
 
+// The AREA line's one warning, the first that applies.
+static void warn_area_line(ExportRun* run, std::uint8_t notes)
+{
+    if (warn_overlong_line(run))
+        return;
+    if (area_tag_length == 0) {
+        warn_current(run, "AREA line without a tag: nothing is written for this area");
+        return;
+    }
+    warn_field_notes(run, notes);
+}
+
 static void start_area(ExportRun* run, std::int32_t* pos)
 {
     if (out_line[0] != '\0')
         emit_area_line(run);
-    seen_area = true;
-    area_group = 0;
+    area_pass_open_area(&pass);
     TokenTaken taken = { 0, 0 };
     area_line = current_line(run);
     next_token_noted(area_tag, prefs_line, FIELD_LIMIT, pos, &taken);
     out_length = taken.length;
     area_tag_length = taken.length;
-    // The line's one warning, the first that applies.
-    if (warn_overlong_line(run))
-        ;
-    else if (out_length == 0)
-        warn_current(run, "AREA line without a tag: nothing is written for this area");
-    else
-        warn_field_notes(run, taken.notes);
+    warn_area_line(run, taken.notes);
     // A tag of at most 99 bytes always fits.
     std::memcpy(out_line, area_tag, out_length + 1);
     if (forwards.form != NULL && out_length != 0)
         forwards_start_area(&forwards, run, area_tag, out_length);
-}
-
-static void set_area_group(ExportRun* run, std::int32_t* pos)
-{
-    if (!warn_overlong_line(run))
-        warn_before_area(run, seen_area, "GROUP");
-    set_group(prefs_line, pos, &area_group);
 }
 
 static void add_description(ExportRun* run, std::int32_t* pos)
@@ -143,7 +143,7 @@ static void add_description(ExportRun* run, std::int32_t* pos)
     // Without descriptions their lines are not looked at at all.
     if (arg_template[ENTRY_NODESC].value != 0)
         return;
-    const bool warned = warn_overlong_line(run) || warn_before_area(run, seen_area, "DESCRIPTION");
+    const bool warned = warn_overlong_line(run) || warn_before_area(run, pass.seen_area, "DESCRIPTION");
     if (out_line[0] == '\0')
         return;
     TokenTaken taken = { 0, 0 };
@@ -156,11 +156,13 @@ static void add_description(ExportRun* run, std::int32_t* pos)
     if (forwards.form != NULL && !left_out)
         forwards_add_description(&forwards, run, token, taken.length);
     if (warned || warn_field_notes(run, taken.notes))
-        ;
-    else if (line_has_token(prefs_line, *pos))
+        return;
+    if (line_has_token(prefs_line, *pos)) {
         warn_current(run, "DESCRIPTION line has more than one field: only the first is read (quote a "
                           "description that has blanks)");
-    else if (left_out)
+        return;
+    }
+    if (left_out)
         warn_current(run, "description left out: the area's line would pass 999 bytes");
 }
 
@@ -171,17 +173,16 @@ static void read_areas(ExportRun* run)
     std::int32_t pos;
     int keyword;
     while ((keyword = read_keyword_line_naming_slips(run, prefs_line, &AREA_KEYWORDS, &pos)) != END_OF_LINES) {
-        switch (keyword) {
+        // read_keyword_line_naming_slips gives the index of one of AREA_WORDS.
+        switch (static_cast<AreaKeyword>(keyword)) {
         case KEYWORD_AREA:
             start_area(run, &pos);
             break;
         case KEYWORD_GROUP:
-            set_area_group(run, &pos);
+            set_area_group(run, &pass, prefs_line, &pos);
             break;
         case KEYWORD_DESCRIPTION:
             add_description(run, &pos);
-            break;
-        default:
             break;
         }
     }
@@ -195,12 +196,9 @@ static void reset_state()
     area_tag[0] = '\0';
     area_tag_length = 0;
     area_line = 0;
-    area_group = 0;
     out_line[0] = '\0';
     out_length = 0;
-    seen_area = false;
-    areas_past_tags = 0;
-    areas_selected = 0;
+    area_pass_start(&pass);
 }
 
 static const ExportTool QUILLET = {
@@ -208,32 +206,27 @@ static const ExportTool QUILLET = {
     "quillet",
     "Usage: quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC]\n"
     "       quillet <velmar.prefs> <forwards> [GROUP <letters>] [NODESC] --for <name>\n",
-    "\n"
-    "  GROUP <letters>  write only the areas whose group letter is one of these\n"
-    "  NODESC           leave the descriptions out: every line is the tag alone\n"
-    "  --for <name>     write the form of the list that one reader reads right,\n"
-    "                   in place of the default form (also --for=<name>):\n",
+    "  NODESC           leave the descriptions out: every line is the tag alone\n",
     "No output forwards file specified\n",
     "GROUP, NODESC and --for",
     0,
     QUILLET_READERS,
+    "the list",
 };
 
 int run_quillet(int argc, const char* const* argv)
 {
     reset_state();
-    static ReaderArgs args;
-    if (!take_reader_option(&QUILLET, argc, argv, &args))
-        return EXIT_STATUS_FAILURE;
-    forwards_start_run(&forwards, args.reader);
     ExportRun run;
-    int status = begin_export(&run, &QUILLET, arg_template, args.argc, args.argv);
+    int reader;
+    int status = start_export(&run, &QUILLET, arg_template, argc, argv, &reader);
     if (status != EXPORT_READY)
         return status;
+    forwards_start_run(&forwards, reader);
     status = open_export_output(&run);
     if (status != EXPORT_READY)
         return status;
     read_areas(&run);
-    warn_whole_file(&run, seen_area, arg_text(arg_template[ENTRY_GROUP]), areas_past_tags, areas_selected);
+    warn_whole_file(&run, &pass, arg_text(arg_template[ENTRY_GROUP]));
     return end_export(&run);
 }

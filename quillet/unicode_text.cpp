@@ -1,3 +1,5 @@
+// UTF-8 decoded as a WHATWG decoder does, JavaScript's white space, and
+// the lower case ENiGMA keys its tags by (lower_table.inc).
 #include "unicode_text.h"
 
 #include "tag_set.h"

@@ -1,3 +1,5 @@
+// The command line: the template parse, the help listing, and the line as
+// it was typed (on Windows the process's own), read back word by word.
 #include "command_line.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Whether two paths name one file, a file's stamp, and the open of a
+// regular file only: the POSIX way first, then the Windows one.
 #include "file_identity.h"
 
 #if defined(_WIN32)

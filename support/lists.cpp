@@ -1,3 +1,5 @@
+// The intrusive list: a part of the library for its completeness, called by
+// its tests alone.
 #include "lists.h"
 
 #include "memory.h"

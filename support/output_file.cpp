@@ -1,3 +1,8 @@
+// The output's open, lock and replacement (output_file.h): the Windows way
+// first (a named mutex, a new file marked for deletion until MoveFileExW
+// puts it in the output's place), then the POSIX one (the output locked, a
+// new file renamed over it), each with the handlers that remove the new
+// file when the process is stopped.
 #include "output_file.h"
 
 #include <cerrno>
@@ -416,6 +421,29 @@ void output_discard(OutputFile* out)
     output_unlock(&out->lock);
 }
 
+// The new file put in the output's place. A reader that holds the output
+// open without letting it be deleted keeps it from being replaced: tried
+// again for the lock's wait, and never written in place instead. Returns
+// OUTPUT_WRITTEN, else OUTPUT_HELD or OUTPUT_FAILED with `*error` set.
+static int replace_output(std::int32_t wait_ms, int* error)
+{
+    const std::uint64_t start = clock_ms();
+    while (!MoveFileExW(pending_wide, output_wide, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD failure = GetLastError();
+        const bool held = failure == ERROR_SHARING_VIOLATION || failure == ERROR_ACCESS_DENIED
+            || failure == ERROR_LOCK_VIOLATION;
+        if (held && !waited_out(start, wait_ms)) {
+            pause_before_retry();
+            continue;
+        }
+        set_errno_from_system();
+        *error = errno;
+        return held ? OUTPUT_HELD : OUTPUT_FAILED;
+    }
+    InterlockedExchange(&pending_named, 0);
+    return OUTPUT_WRITTEN;
+}
+
 int output_commit(OutputFile* out, std::int32_t wait_ms)
 {
     FileHandle stream = out->stream;
@@ -449,30 +477,7 @@ int output_commit(OutputFile* out, std::int32_t wait_ms)
         ready = false;
     }
     pending_handle = INVALID_HANDLE_VALUE;
-    int result = OUTPUT_WRITTEN;
-    if (ready) {
-        // A reader that holds the output open without letting it be
-        // deleted keeps it from being replaced: tried again for the lock's
-        // wait, and never written in place instead.
-        const std::uint64_t start = clock_ms();
-        while (!MoveFileExW(pending_wide, output_wide, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            const DWORD failure = GetLastError();
-            const bool held = failure == ERROR_SHARING_VIOLATION || failure == ERROR_ACCESS_DENIED
-                || failure == ERROR_LOCK_VIOLATION;
-            if (held && !waited_out(start, wait_ms)) {
-                pause_before_retry();
-                continue;
-            }
-            set_errno_from_system();
-            error = errno;
-            result = held ? OUTPUT_HELD : OUTPUT_FAILED;
-            break;
-        }
-        if (result == OUTPUT_WRITTEN)
-            InterlockedExchange(&pending_named, 0);
-    } else {
-        result = OUTPUT_FAILED;
-    }
+    const int result = ready ? replace_output(wait_ms, &error) : OUTPUT_FAILED;
     remove_new_file();
     output_unlock(&out->lock);
     errno = error;
@@ -707,6 +712,39 @@ static int make_new_file(const char* path, const char* owner, const struct stat*
     return fd;
 }
 
+// An output that is a regular file of one link: locked, then a new file
+// made to replace it, or, where none can be made, the file itself emptied
+// to be written in place on the descriptor that holds the lock. `*fd`
+// becomes the descriptor to write, or stays -1 when neither was opened (the
+// file went meanwhile, say). Returns 0 when the open must fail: another run
+// holds the lock (`*busy`), or the emptying failed.
+static int open_over_regular(OutputFile* out, const char* path, const char* owner, std::int32_t wait_ms, int* busy,
+                             int* fd)
+{
+    out->lock.fd = open_and_lock(path, 0, wait_ms, busy);
+    if (out->lock.fd < 0 && *busy)
+        return 0;
+    // The file locked is the one the new file replaces; one that went in
+    // the meantime is made anew.
+    struct stat locked;
+    if (out->lock.fd < 0) {
+        if (errno == ENOENT)
+            *fd = make_new_file(path, owner, NULL);
+    } else if (fstat(out->lock.fd, &locked) == 0 && S_ISREG(locked.st_mode) && locked.st_nlink == 1) {
+        *fd = make_new_file(path, owner, &locked);
+    }
+    out->replaces = *fd >= 0;
+    if (*fd < 0 && out->lock.fd >= 0) {
+        if (ftruncate(out->lock.fd, 0) != 0) {
+            close_keeping_errno(out->lock.fd);
+            out->lock.fd = -1;
+            return 0;
+        }
+        *fd = out->lock.fd;
+    }
+    return 1;
+}
+
 int output_open(OutputFile* out, const char* path, const char* owner, std::int32_t wait_ms, int* busy)
 {
     *busy = 0;
@@ -723,30 +761,9 @@ int output_open(OutputFile* out, const char* path, const char* owner, std::int32
             fd = make_new_file(path, owner, NULL);
         out->replaces = fd >= 0;
     } else if (S_ISREG(info.st_mode) && info.st_nlink == 1) {
-        out->lock.fd = open_and_lock(path, 0, wait_ms, busy);
-        if (out->lock.fd < 0 && *busy) {
+        if (!open_over_regular(out, path, owner, wait_ms, busy, &fd)) {
             restore_handlers();
             return 0;
-        }
-        // The file locked is the one the new file replaces; one that went
-        // in the meantime is made anew.
-        struct stat locked;
-        if (out->lock.fd < 0) {
-            if (errno == ENOENT)
-                fd = make_new_file(path, owner, NULL);
-        } else if (fstat(out->lock.fd, &locked) == 0 && S_ISREG(locked.st_mode) && locked.st_nlink == 1) {
-            fd = make_new_file(path, owner, &locked);
-        }
-        out->replaces = fd >= 0;
-        if (fd < 0 && out->lock.fd >= 0) {
-            // Written in place on the descriptor that holds the lock.
-            if (ftruncate(out->lock.fd, 0) != 0) {
-                close_keeping_errno(out->lock.fd);
-                out->lock.fd = -1;
-                restore_handlers();
-                return 0;
-            }
-            fd = out->lock.fd;
         }
     }
     if (fd < 0) {

@@ -1,3 +1,5 @@
+// Bounded copies and path joining: a part of the library for its
+// completeness, called by its tests alone.
 #include "paths.h"
 
 #include <cstring>

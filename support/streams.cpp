@@ -1,3 +1,5 @@
+// The file layer over the runtime's streams, the line reader and its
+// read-ahead block, and the process hooks of a platform without any.
 #include "streams.h"
 
 #include <cerrno>
@@ -54,7 +56,7 @@ int file_close_checked(FileHandle file)
     return flushed && clean && closed;
 }
 
-int file_read_failed(FileHandle file)
+int file_failed(FileHandle file)
 {
     return std::ferror(file) != 0;
 }

@@ -27,7 +27,7 @@
 // - file_printf, file_seek and file_close report nothing at all.
 // - file_read_line and file_read_wanted_line return 0, file_read_byte and
 //   line_reader_peek -1, at the end of the stream and on a read failure
-//   alike; file_read_failed tells the two apart afterwards, for a reader's
+//   alike; file_failed tells the two apart afterwards, for a reader's
 //   file too, and a reader keeps the errno of its failed read.
 // - file_close_checked is the close for an output whose failure matters: a
 //   buffered write may fail only when the buffer is flushed, so the stream's
@@ -82,7 +82,7 @@ int file_close_checked(FileHandle file);
 
 // Nonzero when a read or write on `file` has failed (the stream's error
 // flag). The end of the file is not a failure.
-int file_read_failed(FileHandle file);
+int file_failed(FileHandle file);
 
 // Seeks from SEEK_FROM_START or SEEK_FROM_END; any other origin does nothing.
 // The runtime's result is dropped: check with file_tell where it matters. A
@@ -92,6 +92,10 @@ void file_seek(FileHandle file, std::int32_t offset, std::int16_t origin);
 
 // The current byte position, or -1 on failure (a pipe, say).
 std::int32_t file_tell(FileHandle file);
+
+// file_read_byte, file_read, file_write_byte, file_write_text and
+// file_printf are the layer's for its completeness: no tool calls them, and
+// their tests are their only callers.
 
 // The next byte, 0 to 255; -1 at the end of the file or on a read failure.
 int file_read_byte(FileHandle file);
@@ -139,7 +143,7 @@ void line_reader_start(LineReader* reader, FileHandle file);
 
 // The reader's next byte, 0 to 255, left for the next line; -1 at the end of
 // the file or on a read failure. On a fresh reader of a fresh stream this is
-// the file's first read, and file_read_failed then tells a file that cannot
+// the file's first read, and file_failed then tells a file that cannot
 // be read from an empty one.
 int line_reader_peek(LineReader* reader);
 

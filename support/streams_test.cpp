@@ -48,7 +48,7 @@ std::vector<Line> read_all_lines(const std::string& bytes, std::int32_t capacity
         EXPECT_EQ('\0', buffer[static_cast<std::size_t>(length)]);
         lines.push_back(std::string(buffer.data(), static_cast<std::size_t>(length)));
     }
-    EXPECT_FALSE(file_read_failed(f));
+    EXPECT_FALSE(file_failed(f));
     file_close(f);
     return lines;
 }
@@ -405,7 +405,7 @@ TEST(FileStreams, BinaryReadWriteSeekTell)
     line_reader_start(&reader, f);
     EXPECT_EQ(3, file_read_line(&reader, line, CAPACITY));
     EXPECT_STREQ("\xFF" "A\n", line);
-    EXPECT_FALSE(file_read_failed(f));
+    EXPECT_FALSE(file_failed(f));
     file_close(f);
 }
 
@@ -468,7 +468,7 @@ TEST(LineReader, StartsAfreshAfterASeek)
     line_reader_start(&reader, f);
     EXPECT_EQ(7, file_read_line(&reader, line, CAPACITY));
     EXPECT_STREQ("line 0\n", line);
-    EXPECT_FALSE(file_read_failed(f));
+    EXPECT_FALSE(file_failed(f));
     file_close(f);
 }
 
@@ -497,14 +497,14 @@ TEST(LineReader, PeekLeavesTheByteForTheNextLine)
     EXPECT_EQ(4, file_read_line(&reader, line, CAPACITY));
     EXPECT_STREQ("END\n", line);
     EXPECT_EQ(-1, line_reader_peek(&reader));
-    EXPECT_FALSE(file_read_failed(f));
+    EXPECT_FALSE(file_failed(f));
     file_close(f);
 
     f = file_open(empty.c_str(), OPEN_READ);
     ASSERT_TRUE(f != NULL);
     line_reader_start(&reader, f);
     EXPECT_EQ(-1, line_reader_peek(&reader));
-    EXPECT_FALSE(file_read_failed(f));
+    EXPECT_FALSE(file_failed(f));
     file_close(f);
 }
 
@@ -558,7 +558,7 @@ TEST(FileStreams, ReadFailureIsNotTheEnd)
     char line[CAPACITY];
     line_reader_start(&reader, dir);
     EXPECT_EQ(0, file_read_line(&reader, line, CAPACITY));
-    EXPECT_TRUE(file_read_failed(dir));
+    EXPECT_TRUE(file_failed(dir));
     file_close(dir);
 
     // The first read fails as well when it is only a peek.
@@ -566,7 +566,7 @@ TEST(FileStreams, ReadFailureIsNotTheEnd)
     ASSERT_TRUE(dir != NULL);
     line_reader_start(&reader, dir);
     EXPECT_EQ(-1, line_reader_peek(&reader));
-    EXPECT_TRUE(file_read_failed(dir));
+    EXPECT_TRUE(file_failed(dir));
     file_close(dir);
 }
 #endif

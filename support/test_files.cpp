@@ -1,3 +1,4 @@
+// The unit tests' scratch folders, each test's own, removed when it ends.
 #include "test_files.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The tokenizer, the keyword match, the set test and the slip match of
+// tokens.h; the tables they read are made at compile time in the header.
 #include "tokens.h"
 
 #include <cstring>

@@ -9,8 +9,10 @@
 #include <cstring>
 
 #include "node_address.h"
+#include "output_block.h"
 #include "tag_set.h"
 #include "text.h"
+#include "warnings.h"
 
 // The areas whose selection by the GROUP option the writer learns before
 // the areas are written; past them every area counts as selected.

@@ -16,10 +16,11 @@
 
 #include "area_line.h"
 #include "command_line.h"
-#include "exit_status.h"
 #include "exporter.h"
 #include "form_writer.h"
+#include "output_block.h"
 #include "tokens.h"
+#include "warnings.h"
 
 // The room of a line of the default form, its terminator included: 3999
 // bytes, as the default form has always written, past which an export entry
@@ -49,19 +50,17 @@ static constexpr Keywords USED_KEYWORDS = make_keywords(USED_WORDS);
 static char prefs_line[PREFS_LINE_SIZE];
 static char token[FIELD_LIMIT];
 static char sysop_name[FIELD_LIMIT];
-// The fields of the current area's AREA line, and its group letter.
+// The fields of the current area's AREA line.
 static AreaFields area;
-static char area_group;
 // The pending line of the current area; empty while no area is pending
 // (before the first AREA line, and after an AREA line without a tag).
 static char out_line[DEFAULT_FORM_LINE_SIZE];
 static std::size_t out_length;
-// Whether the pass has met an AREA line yet, and, for the warnings on the
-// whole file, the areas whose tag is no template's and, of those, the areas
-// the GROUP option lets through (every one without it): the areas written.
-static bool seen_area;
-static std::uint32_t areas_not_templates;
-static std::uint32_t areas_written;
+// Whether the pass has met an AREA line yet, the current area's group
+// letter, and, for the warnings on the whole file, the areas whose tag is no
+// template's and, of those, the areas the GROUP option lets through: the
+// areas written.
+static AreaPass pass;
 // The form of the reader named by --for; NULL for the default form, and
 // then the run never calls into the form writer.
 static const ReaderForm* form;
@@ -71,9 +70,9 @@ static const ReaderForm* form;
 // decides for a reader's form).
 static void end_area(ExportRun* run)
 {
-    const AreaFilter filter = area_filter(area.tag, area_group, arg_text(arg_template[ENTRY_GROUP]));
-    areas_not_templates += filter != AREA_TEMPLATE;
-    areas_written += filter == AREA_WRITTEN;
+    const AreaFilter filter = area_filter(area.tag, pass.group, arg_text(arg_template[ENTRY_GROUP]));
+    pass.areas_past_tag_filters += filter != AREA_TEMPLATE;
+    pass.areas_selected += filter == AREA_WRITTEN;
     if (form != NULL)
         form_end_area(run, filter == AREA_WRITTEN);
     else if (filter == AREA_WRITTEN)
@@ -110,8 +109,7 @@ static void start_area(ExportRun* run, std::int32_t* pos)
 {
     if (out_line[0] != '\0')
         end_area(run);
-    seen_area = true;
-    area_group = 0;
+    area_pass_open_area(&pass);
     // One record gathers the notes of the four fields.
     TokenTaken taken = { 0, 0 };
     next_token_noted(area.tag, prefs_line, FIELD_LIMIT, pos, &taken);
@@ -155,7 +153,7 @@ static void start_area(ExportRun* run, std::int32_t* pos)
 // does not fit whole is left out whole.
 static void add_exports(ExportRun* run, std::int32_t* pos)
 {
-    const bool warned = warn_overlong_line(run) || warn_before_area(run, seen_area, "EXPORT");
+    const bool warned = warn_overlong_line(run) || warn_before_area(run, pass.seen_area, "EXPORT");
     // The entries of an area without a tag are never read.
     if (out_line[0] == '\0')
         return;
@@ -183,13 +181,6 @@ static void add_exports(ExportRun* run, std::int32_t* pos)
         warn_current(run, "';' does not start a comment here: what follows it is read as export entries");
     else if (left_out)
         warn_current(run, "export entries left out: the area's line would pass 3999 bytes");
-}
-
-static void set_area_group(ExportRun* run, std::int32_t* pos)
-{
-    if (!warn_overlong_line(run))
-        warn_before_area(run, seen_area, "GROUP");
-    set_group(prefs_line, pos, &area_group);
 }
 
 static void read_sysop_pass(ExportRun* run)
@@ -221,7 +212,7 @@ static void read_area_pass(ExportRun* run)
             add_exports(run, &pos);
             break;
         case KEYWORD_GROUP:
-            set_area_group(run, &pos);
+            set_area_group(run, &pass, prefs_line, &pos);
             break;
         }
     }
@@ -244,12 +235,9 @@ void write_header(ExportRun* run, const char* stamp)
 static void reset_state()
 {
     area.tag[0] = '\0';
-    area_group = 0;
     out_line[0] = '\0';
     out_length = 0;
-    seen_area = false;
-    areas_not_templates = 0;
-    areas_written = 0;
+    area_pass_start(&pass);
 }
 
 static const ExportTool TOLVANE = {
@@ -257,27 +245,23 @@ static const ExportTool TOLVANE = {
     "tolvane",
     "Usage: tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>]\n"
     "       tolvane <velmar.prefs> <areas.bbs> [GROUP <letters>] --for <name>\n",
-    "\n"
-    "  GROUP <letters>  write only the areas whose group letter is one of these\n"
-    "  --for <name>     write the form of areas.bbs that one reader reads right,\n"
-    "                   in place of the default form (also --for=<name>):\n",
+    "",
     "No areas.bbs file specified\n",
     "GROUP and --for",
     1,
     TOLVANE_READERS,
+    "areas.bbs",
 };
 
 int run_tolvane(int argc, const char* const* argv)
 {
     reset_state();
-    static ReaderArgs args;
-    if (!take_reader_option(&TOLVANE, argc, argv, &args))
-        return EXIT_STATUS_FAILURE;
-    form = form_start_run(args.reader);
     ExportRun run;
-    int status = begin_export(&run, &TOLVANE, arg_template, args.argc, args.argv);
+    int reader;
+    int status = start_export(&run, &TOLVANE, arg_template, argc, argv, &reader);
     if (status != EXPORT_READY)
         return status;
+    form = form_start_run(reader);
 
     // The first pass comes before the output is opened: a configuration
     // that fails in it, or changes, costs no file.
@@ -312,6 +296,6 @@ int run_tolvane(int argc, const char* const* argv)
         write_output_text(&run, "\n");
     }
     read_area_pass(&run);
-    warn_whole_file(&run, seen_area, arg_text(arg_template[ENTRY_GROUP]), areas_not_templates, areas_written);
+    warn_whole_file(&run, &pass, arg_text(arg_template[ENTRY_GROUP]));
     return end_export(&run);
 }
