@@ -116,7 +116,6 @@ void forwards_start_run(ForwardsWriter* writer, int reader)
     writer->name = reader == NO_READER ? NULL : QUILLET_READERS[reader].name;
     writer->pending = false;
     writer->dropped = NULL;
-    writer->full_said = false;
     writer->held_count = 0;
     writer->length = 0;
     writer->line[0] = '\0';
@@ -280,8 +279,7 @@ void forwards_end_area(ForwardsWriter* writer, ExportRun* run, int written)
         const TagSetResult result = tag_set_add(&writer->written, hash);
         if (result == TAG_SEEN) {
             dropped = "an area of the same tag, in any case, is written already";
-        } else if (result == TAG_FULL && !writer->full_said) {
-            writer->full_said = true;
+        } else if (result == TAG_FULL && tag_set_first_full(&writer->written)) {
             char text[FORWARDS_WARNING_SIZE];
             std::snprintf(text, sizeof text,
                           "%s: more than %u tags written: from area %s on, a tag is not kept, and a second area of it is not looked for",

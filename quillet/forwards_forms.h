@@ -104,7 +104,6 @@ struct ForwardsWriter {
     std::uint32_t area_line;    // the configuration line of the pending area's AREA line
     std::size_t tag_length;
     std::size_t descriptions;   // descriptions written on the pending line
-    bool full_said;             // the warning that the tags written fill the set is said
     std::uint32_t held_count;   // held warnings of the pending area
     HeldWarning held[HELD_WARNINGS_MAX];
     char line_reason[48];       // the reasons with the form's own numbers

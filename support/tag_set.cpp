@@ -8,6 +8,7 @@
 void tag_set_clear(TagSet* set)
 {
     set->used = 0;
+    set->full_told = false;
     std::memset(set->slots, 0, sizeof set->slots);
 }
 
@@ -57,4 +58,12 @@ TagSetResult tag_set_add(TagSet* set, std::uint64_t hash)
             return TAG_ADDED;
         }
     }
+}
+
+int tag_set_first_full(TagSet* set)
+{
+    if (set->full_told)
+        return 0;
+    set->full_told = true;
+    return 1;
 }

@@ -17,6 +17,7 @@ static_assert((TAG_SET_SLOTS & (TAG_SET_SLOTS - 1)) == 0, "the slots are a power
 
 struct TagSet {
     std::uint32_t used;
+    bool full_told;                      // tag_set_first_full has answered 1 since the set was emptied
     std::uint64_t slots[TAG_SET_SLOTS];  // 0: empty
 };
 
@@ -40,5 +41,10 @@ std::uint64_t tag_hash_ascii_nocase(const char* bytes, std::size_t length);
 // Adds a tag's hash to the set, unless it is there already or the set holds
 // TAG_SET_ROOM tags.
 TagSetResult tag_set_add(TagSet* set, std::uint64_t hash);
+
+// After tag_set_add answered TAG_FULL: 1 the first time it is asked since
+// the set was emptied, 0 after, so that a run says once that later tags go
+// unchecked.
+int tag_set_first_full(TagSet* set);
 
 #endif

@@ -24,9 +24,13 @@ TEST(TagSet, KnowsEachTagOnceUpToItsRoom)
     }
     EXPECT_EQ(TAG_FULL, tag_set_add(&set, tag_hash("ONE.MORE", 8)));
     EXPECT_EQ(TAG_FULL, tag_set_add(&set, tag_hash("ONE.MORE", 8)));  // not kept
+    // The overflow is told once a run, however many tags it refuses.
+    EXPECT_EQ(1, tag_set_first_full(&set));
+    EXPECT_EQ(0, tag_set_first_full(&set));
     EXPECT_EQ(TAG_SEEN, tag_set_add(&set, tag_hash("AREA.0", 6)));
     tag_set_clear(&set);
     EXPECT_EQ(TAG_ADDED, tag_set_add(&set, tag_hash("AREA.0", 6)));
+    EXPECT_EQ(1, tag_set_first_full(&set));  // emptied: told anew
 }
 
 TEST(TagSet, FoldsOnlyTheAsciiLetters)

@@ -41,7 +41,6 @@ struct FormWriter {
     std::uint32_t areas;      // AREA lines with a tag so far
     std::uint32_t learned;    // areas whose selection is in `selected`; 0 when it was not learned
     std::uint8_t selected[LEARNED_AREAS_MAX / 8];
-    bool full_said;           // the warning that the set of written tags is full was given
     TagSet written;           // the tags written, for a form whose reader keeps them unique
     std::size_t length;
     char line[READER_FORM_LINE_SIZE];
@@ -130,7 +129,6 @@ const ReaderForm* form_start_run(int reader)
     writer->areas = 0;
     writer->origin_open = writer->form != NULL && writer->form->origin;
     writer->learned = 0;
-    writer->full_said = false;
     if (writer->form != NULL && writer->form->unique_tags)
         tag_set_clear(&writer->written);
     writer->length = 0;
@@ -457,8 +455,7 @@ static void keep_tag_unique(FormWriter* writer, const ExportRun* run)
         drop_area(writer, run, "it would overwrite the area of the same tag, in any letter case, written before");
         break;
     case TAG_FULL:
-        if (!writer->full_said) {
-            writer->full_said = true;
+        if (tag_set_first_full(&writer->written)) {
             char text[WARNING_TEXT_SIZE];
             std::snprintf(text, sizeof text,
                           "%s: the areas from here on are not checked for a tag written before: %u tags are kept",
