@@ -56,36 +56,31 @@ static AreaPass pass;
 // default form, which never calls into it.
 static ForwardsWriter forwards;
 
-// A form's end of an area: the same filters, and the form leaves out, and
-// says so, what its reader cannot take, an echo tagged AREA included.
-static void emit_form_line(ExportRun* run)
+// Whether the run writes the pending area: its tag is no template's and not
+// BAD, and GROUP selects it. Counts it for the warnings on the whole file.
+static bool area_written()
 {
-    bool selected = false;
-    if (!is_template_tag(area_tag) && !text_equal_nocase(area_tag, "BAD")) {
-        ++pass.areas_past_tag_filters;
-        selected = group_selected(pass.group, arg_text(arg_template[ENTRY_GROUP])) != 0;
-        pass.areas_selected += selected;
-    }
-    forwards_end_area(&forwards, run, selected);
-}
-
-// Ends the pending area: counts it for the warnings on the whole file and,
-// when the run's filters let it through, writes its line (a form's end of
-// the area for a reader's form).
-static void emit_area_line(ExportRun* run)
-{
-    if (forwards.form != NULL) {
-        emit_form_line(run);
-        return;
-    }
-    if (is_template_tag(area_tag))
-        return;
-    if (text_equal_nocase(area_tag, "BAD"))
-        return;
+    if (is_template_tag(area_tag) || text_equal_nocase(area_tag, "BAD"))
+        return false;
     ++pass.areas_past_tag_filters;
     if (!group_selected(pass.group, arg_text(arg_template[ENTRY_GROUP])))
-        return;
+        return false;
     ++pass.areas_selected;
+    return true;
+}
+
+// Ends the pending area: when the run writes it, its line goes out (a
+// form's end of the area for a reader's form, which says itself what its
+// reader cannot take, an echo tagged AREA included).
+static void emit_area_line(ExportRun* run)
+{
+    const bool written = area_written();
+    if (forwards.form != NULL) {
+        forwards_end_area(&forwards, run, written);
+        return;
+    }
+    if (!written)
+        return;
     // A line that the look before writing would take for a configuration's
     // AREA line (an echo tagged AREA with a description) goes out as the
     // tag alone, which the uplink can still be asked for, or, where that
