@@ -407,8 +407,10 @@ static void quillet_emit(const Area& area, const char* groups, std::string* outp
         return;
     tally->selected = tally->selected + 1;
     if (!reference_area_line(area.line)) {
+        tally->written.push_back({ area.tag, area.number, area.pass_through });
         *output += area.line + "\n";
     } else if (area.line != area.tag && !reference_area_line(area.tag)) {
+        tally->written.push_back({ area.tag, area.number, area.pass_through });
         *output += area.tag + "\n";
         warn_beside(warnings, area.number,
                     "area " + area.tag
