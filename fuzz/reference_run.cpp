@@ -396,8 +396,9 @@ static void tolvane_emit(const Area& area, const char* groups, std::string* outp
 
 // Quillet's filters, then its line; a line that would read as a
 // configuration's AREA line is written as the tag alone when that does not,
-// else left out; each with a warning.
-static void quillet_emit(const Area& area, const char* groups, std::string* output, Tally* tally,
+// else left out; each with a warning. A reader's form (`form`) is handed
+// every area the filters let through, and says itself what it leaves out.
+static void quillet_emit(const Area& area, const char* groups, bool form, std::string* output, Tally* tally,
                          Warnings* warnings)
 {
     if (template_tag(area.tag) || same_text(area.tag, "BAD"))
@@ -406,7 +407,7 @@ static void quillet_emit(const Area& area, const char* groups, std::string* outp
     if (groups != NULL && !in_groups(area.group, groups))
         return;
     tally->selected = tally->selected + 1;
-    if (!reference_area_line(area.line)) {
+    if (form || !reference_area_line(area.line)) {
         tally->written.push_back({ area.tag, area.number, area.pass_through });
         *output += area.line + "\n";
     } else if (area.line != area.tag && !reference_area_line(area.tag)) {
@@ -604,7 +605,7 @@ static std::string tolvane_output(const std::vector<PrefsLine>& lines, const std
 }
 
 static std::string quillet_output(const std::string& bytes, const std::vector<PrefsLine>& lines, const char* groups,
-                                  bool nodesc, ReferenceRun* run, Warnings* warnings)
+                                  bool nodesc, bool form, ReferenceRun* run, Warnings* warnings)
 {
     const char* const words[] = { "AREA", "GROUP", nodesc ? NULL : "DESCRIPTION", NULL };
     warnings->warned = 0;
@@ -619,7 +620,7 @@ static std::string quillet_output(const std::string& bytes, const std::vector<Pr
         std::string keyword = keyword_of(&tokens);
         if (same_text(keyword, "AREA")) {
             if (!area.line.empty())
-                quillet_emit(area, groups, &output, &tally, warnings);
+                quillet_emit(area, groups, form, &output, &tally, warnings);
             seen_area = true;
             FieldsNoted noted = { false, false };
             take_noted(&tokens, &area.tag, &noted);
@@ -677,7 +678,7 @@ static std::string quillet_output(const std::string& bytes, const std::vector<Pr
         }
     }
     if (!area.line.empty())
-        quillet_emit(area, groups, &output, &tally, warnings);
+        quillet_emit(area, groups, form, &output, &tally, warnings);
     warn_whole_file(warnings, seen_area, groups, tally);
     run->areas = tally.written;
     return output;
@@ -866,7 +867,7 @@ ReferenceRun reference_run(ReferenceTool tool, int argc, const char* const* argv
     if (tolvane)
         run.output = tolvane_output(lines, sysop, groups, &run, &warnings);
     else
-        run.output = quillet_output(bytes, lines, groups, args.nodesc, &run, &warnings);
+        run.output = quillet_output(bytes, lines, groups, args.nodesc, !args.form.empty(), &run, &warnings);
     run.standard_error = warnings.text;
     return run;
 }
