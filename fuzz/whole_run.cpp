@@ -222,11 +222,13 @@ static std::vector<std::string> split_lines(const std::string& text)
     return lines;
 }
 
-// An area a reader's form said it left out: the AREA line's number and the
-// tag, as the warning gives them (its control bytes shown).
+// An area a reader's form said it left out: the AREA line's number, and
+// what the warning says, "area <tag> left out: <reason>" (its control bytes
+// shown). The tag is not cut out of it here: a reason may quote a field
+// that holds " left out: " itself.
 struct LeftOut {
     std::string line;
-    std::string tag;
+    std::string what;
 };
 
 // Standard error without the warnings of a reader's form, "<tool>:<path>:
@@ -246,10 +248,8 @@ static std::string without_form_warnings(ReferenceTool tool, const std::string& 
             continue;
         }
         const std::string what = line.substr(at + mark.size());
-        const std::string area = "area ";
-        std::size_t end = what.rfind(" left out: ");
-        if (what.compare(0, area.size(), area) == 0 && end != std::string::npos && end >= area.size())
-            left_out->push_back({ line.substr(head.size(), at - head.size()), what.substr(area.size(), end - area.size()) });
+        if (what.compare(0, 5, "area ") == 0 && what.find(" left out: ") != std::string::npos)
+            left_out->push_back({ line.substr(head.size(), at - head.size()), what });
     }
     return others;
 }
@@ -306,8 +306,9 @@ static std::string check_form(ReferenceTool tool, const ReferenceRun& expected, 
         if (editor && area.pass_through)
             continue;
         bool said = false;
+        const std::string says = "area " + reference_shown(area.tag) + " left out: ";
         for (std::size_t i = 0; i < left_out.size() && !said; ++i) {
-            if (left_out[i].tag == reference_shown(area.tag) && left_out[i].line == std::to_string(area.line)) {
+            if (left_out[i].what.compare(0, says.size(), says) == 0 && left_out[i].line == std::to_string(area.line)) {
                 left_out.erase(left_out.begin() + static_cast<std::ptrdiff_t>(i));
                 said = true;
             }
@@ -322,7 +323,7 @@ static std::string check_form(ReferenceTool tool, const ReferenceRun& expected, 
     if (next != lines.size())
         fuzz_check_same("form", "no line after the last area's", plain);
     for (const LeftOut& area : left_out)
-        fuzz_check_same("form", "no area said to be left out that the default form lacks", area.line + ": " + area.tag);
+        fuzz_check_same("form", "no area said to be left out that the default form lacks", area.line + ": " + area.what);
     return plain;
 }
 
