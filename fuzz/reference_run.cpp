@@ -584,7 +584,7 @@ static std::string tolvane_output(const std::vector<PrefsLine>& lines, const std
                 why = BACKSLASH;
             else if (comment)
                 why = "';' does not start a comment here: what follows it is read as export entries";
-            else if (left_out)
+            else if (left_out && run->form.empty()) // a reader's form has its own bound, and says so
                 why = "export entries left out: the area's line would pass 3999 bytes";
             warn(warnings, line.number, why);
         } else if (same_text(keyword, "GROUP")) {
