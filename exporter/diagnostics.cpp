@@ -12,7 +12,9 @@
 // warning on every tenth line, and an unbuffered standard error would write
 // each alone), and whenever standard output is about to speak and when the
 // run ends, so that the two keep their order where they go to one file.
-static char diagnostics_block[8192];
+// 64 KiB: Quillet's 51,282 warnings on a 500,000-area hub, sent to a file,
+// took 3 to 5 % of its run more in blocks of 8 KiB.
+static char diagnostics_block[65536];
 static std::size_t diagnostics_used = 0;
 
 void flush_diagnostics()
