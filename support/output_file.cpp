@@ -556,6 +556,24 @@ static void close_keeping_errno(int fd)
     errno = error;
 }
 
+// Takes the flock of `fd` for this run alone, waiting until `wait_ms` from
+// `start` have passed while another run holds it. Returns 1 when it is
+// taken, 0 where the file system cannot lock, and -1 (errno EWOULDBLOCK)
+// when the wait ran out.
+static int wait_for_lock(int fd, std::uint64_t start, std::int32_t wait_ms)
+{
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return 0;
+        if (waited_out(start, wait_ms))
+            return -1;
+        pause_before_retry();
+    }
+    return 1;
+}
+
 // Opens `path` for writing (`flags` O_CREAT or 0) and locks it for this
 // run alone, waiting for up to `wait_ms` for another run's lock, until the
 // file locked is still the one the path names: a run that waited while
@@ -578,20 +596,11 @@ static int open_and_lock(const char* path, int flags, std::int32_t wait_ms, int*
         }
         if (!S_ISREG(info.st_mode))
             return fd;
-        bool locked = true;
-        while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno != EWOULDBLOCK) {
-                locked = false;
-                break;
-            }
-            if (waited_out(start, wait_ms)) {
-                *busy = 1;
-                close_keeping_errno(fd);
-                return -1;
-            }
-            pause_before_retry();
+        const int locked = wait_for_lock(fd, start, wait_ms);
+        if (locked < 0) {
+            *busy = 1;
+            close_keeping_errno(fd);
+            return -1;
         }
         struct stat now;
         if (!locked || (stat(path, &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino))
@@ -616,6 +625,35 @@ void output_unlock(OutputLock* lock)
     if (lock->fd >= 0)
         close(lock->fd);
     lock->fd = -1;
+}
+
+// For an output that does not exist yet, its folder, opened and locked:
+// nothing else there is sure to outlast the run that makes the output, and
+// a killed run leaves nothing of the lock behind. Returns the descriptor;
+// -1 with *busy 1 when the wait ran out, or with *busy 0 where the folder
+// cannot be opened or locked (the output is then made without a lock).
+static int lock_folder_of(const char* path, std::int32_t wait_ms, int* busy)
+{
+    char folder[PATH_ROOM];
+    const char* slash = std::strrchr(path, '/');
+    const std::size_t length = slash == NULL ? 0 : slash == path ? 1 : static_cast<std::size_t>(slash - path);
+    if (length >= sizeof folder)
+        return -1;
+    if (length == 0) {
+        std::memcpy(folder, ".", 2);
+    } else {
+        std::memcpy(folder, path, length);
+        folder[length] = '\0';
+    }
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int locked = wait_for_lock(fd, clock_ms(), wait_ms);
+    if (locked > 0)
+        return fd;
+    *busy = locked < 0;
+    close_keeping_errno(fd);
+    return -1;
 }
 
 // The new file's name beside `path`: "<path>.<owner>-<pid>.tmp" in
@@ -755,12 +793,26 @@ int output_open(OutputFile* out, const char* path, const char* owner, std::int32
     install_handlers();
     struct stat info;
     int fd = -1;
-    if (lstat(path, &info) != 0) {
-        // An empty path names no file, not the folder of one.
-        if (errno == ENOENT && path[0] != '\0')
+    bool found = lstat(path, &info) == 0;
+    // An empty path names no file, not the folder of one.
+    if (!found && errno == ENOENT && path[0] != '\0') {
+        // A new output: its folder's lock keeps a second run waiting while
+        // this one makes it, and the run it waited for may have made it.
+        const int folder = lock_folder_of(path, wait_ms, busy);
+        if (folder < 0 && *busy) {
+            restore_handlers();
+            return 0;
+        }
+        found = lstat(path, &info) == 0;
+        if (!found && errno == ENOENT)
             fd = make_new_file(path, owner, NULL);
         out->replaces = fd >= 0;
-    } else if (S_ISREG(info.st_mode) && info.st_nlink == 1) {
+        if (fd >= 0)
+            out->lock.fd = folder;
+        else if (folder >= 0)
+            close(folder);
+    }
+    if (found && S_ISREG(info.st_mode) && info.st_nlink == 1) {
         if (!open_over_regular(out, path, owner, wait_ms, busy, &fd)) {
             restore_handlers();
             return 0;

@@ -25,8 +25,9 @@
 // - the lock that keeps two runs from writing one output at once. On POSIX
 //   it is the old output's own flock, taken again whenever the file it was
 //   taken on is no longer the output's (another run has replaced it in the
-//   meantime); an output that does not exist yet is not locked, and two runs
-//   that make it at once each replace it with a whole list. On Windows it is
+//   meantime); for an output that does not exist yet it is the flock of its
+//   folder, so that a second run waits while the first makes it, then
+//   locks and replaces the file the first made. On Windows it is
 //   a named mutex for the output's folder and name, never a handle on the
 //   file that is replaced, and it goes with the process that holds it.
 //

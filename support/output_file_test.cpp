@@ -195,6 +195,54 @@ TEST(OutputFile, OneWriterAtATime)
     EXPECT_EQ(Names{ "areas.bbs" }, scratch_names());
 }
 
+// An output that does not exist yet keeps a second run waiting too while
+// the first makes it: one that gives up leaves nothing; one that waits
+// writes its own list over the first's once that is whole.
+TEST(OutputFile, OneWriterAtATimeOnANewOutput)
+{
+    const std::string path = scratch_path("new.bbs");
+    OutputFile first;
+    int busy = -1;
+    ASSERT_TRUE(output_open(&first, path.c_str(), "tester", 0, &busy));
+    file_write_text(first.stream, "first run\n");
+
+    // Each second run on a thread of its own, as another process would be.
+    int opened = -1;
+    std::thread gives_up([&] {
+        OutputFile second;
+        int second_busy = -1;
+        const auto start = std::chrono::steady_clock::now();
+        opened = output_open(&second, path.c_str(), "tester", 300, &second_busy);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+        EXPECT_EQ(1, second_busy);
+    });
+    gives_up.join();
+    EXPECT_EQ(0, opened);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    std::string seen_by_second;
+    std::thread waits([&] {
+        OutputFile second;
+        int second_busy = -1;
+        const auto start = std::chrono::steady_clock::now();
+        opened = output_open(&second, path.c_str(), "tester", 10000, &second_busy);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+        if (!opened)
+            return;
+        seen_by_second = read_bytes(path);
+        file_write_text(second.stream, "second run\n");
+        EXPECT_EQ(OUTPUT_WRITTEN, output_commit(&second, 0));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(OUTPUT_WRITTEN, output_commit(&first, 0));
+    waits.join();
+    EXPECT_EQ(1, opened);
+    EXPECT_EQ("first run\n", seen_by_second);
+    EXPECT_EQ("second run\n", read_bytes(path));
+    EXPECT_EQ(Names{ "new.bbs" }, scratch_names());
+}
+
 TEST(OutputFile, FailsToOpen)
 {
     OutputFile out;
