@@ -206,39 +206,38 @@ TEST(OutputFile, OneWriterAtATimeOnANewOutput)
     ASSERT_TRUE(output_open(&first, path.c_str(), "tester", 0, &busy));
     file_write_text(first.stream, "first run\n");
 
-    // Each second run on a thread of its own, as another process would be.
-    int opened = -1;
-    std::thread gives_up([&] {
-        OutputFile second;
-        int second_busy = -1;
+    // A second run, on a thread of its own as another process would be:
+    // whether it opened the output, and what it found there once it had.
+    struct Second {
+        int opened = -1;
+        int busy = -1;
+        std::string found;
+    };
+    auto second_run = [&path](Second* second, std::int32_t wait_ms) {
+        OutputFile out;
         const auto start = std::chrono::steady_clock::now();
-        opened = output_open(&second, path.c_str(), "tester", 300, &second_busy);
+        second->opened = output_open(&out, path.c_str(), "tester", wait_ms, &second->busy);
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
-        EXPECT_EQ(1, second_busy);
-    });
-    gives_up.join();
-    EXPECT_EQ(0, opened);
+        if (!second->opened)
+            return;
+        second->found = read_bytes(path);
+        file_write_text(out.stream, "second run\n");
+        EXPECT_EQ(OUTPUT_WRITTEN, output_commit(&out, 0));
+    };
+    Second gives_up;
+    std::thread(second_run, &gives_up, 300).join();
+    EXPECT_EQ(0, gives_up.opened);
+    EXPECT_EQ(1, gives_up.busy);
     EXPECT_FALSE(std::filesystem::exists(path));
 
-    std::string seen_by_second;
-    std::thread waits([&] {
-        OutputFile second;
-        int second_busy = -1;
-        const auto start = std::chrono::steady_clock::now();
-        opened = output_open(&second, path.c_str(), "tester", 10000, &second_busy);
-        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
-        if (!opened)
-            return;
-        seen_by_second = read_bytes(path);
-        file_write_text(second.stream, "second run\n");
-        EXPECT_EQ(OUTPUT_WRITTEN, output_commit(&second, 0));
-    });
+    Second waits;
+    std::thread waiting(second_run, &waits, 10000);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(OUTPUT_WRITTEN, output_commit(&first, 0));
-    waits.join();
-    EXPECT_EQ(1, opened);
-    EXPECT_EQ("first run\n", seen_by_second);
+    waiting.join();
+    EXPECT_EQ(1, waits.opened);
+    EXPECT_EQ("first run\n", waits.found);
     EXPECT_EQ("second run\n", read_bytes(path));
     EXPECT_EQ(Names{ "new.bbs" }, scratch_names());
 }
