@@ -1,4 +1,5 @@
-// Scratch files for the unit tests.
+// Scratch files for the unit tests, and the pieces of the configurations
+// they generate.
 //
 // A test that asks for a scratch path gets a folder of its own in the
 // system's temporary folder (TMPDIR, else /tmp; on Windows the folder the
@@ -8,6 +9,7 @@
 #ifndef SUPPORT_TEST_FILES_H
 #define SUPPORT_TEST_FILES_H
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,6 +46,27 @@ inline std::string read_bytes(const std::string& path)
         text.append(block, n);
     std::fclose(f);
     return text;
+}
+
+// A configuration field that stands for exactly `text`: quoted, with every
+// backslash and double quote escaped.
+inline std::string config_field(const std::string& text)
+{
+    std::string field = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            field += '\\';
+        field += c;
+    }
+    return field + "\"";
+}
+
+// The next of a plain linear congruential sequence, 24 bits: a seed gives
+// the same generated configuration on every platform.
+inline std::uint32_t next_random(std::uint32_t* state)
+{
+    *state = *state * 1103515245u + 12345u;
+    return (*state >> 8) & 0xffffffu;
 }
 
 #endif

@@ -44,19 +44,6 @@ TEST(WriteHeader, TimeLineFromTheRuntimeText)
     }
 }
 
-// A configuration field that stands for exactly `text`: quoted, with every
-// backslash and double quote escaped.
-std::string quoted_field(const std::string& text)
-{
-    std::string field = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"')
-            field += '\\';
-        field += c;
-    }
-    return field + "\"";
-}
-
 // The lines of a file's text, each without its LF.
 std::vector<std::string> lines_of(const std::string& text)
 {
@@ -91,7 +78,7 @@ TEST(RunTolvane, NoOutputLineReadsAsAnAreaLine)
                 const std::string path = std::string(before) + word + after;
                 const std::string type = types[static_cast<std::size_t>(n) % (sizeof types / sizeof types[0])];
                 const std::string tag = "T" + std::to_string(n++);
-                text += "AREA " + tag + " 2:5020/1 " + quoted_field(type) + " " + quoted_field(path) + "\n";
+                text += "AREA " + tag + " 2:5020/1 " + config_field(type) + " " + config_field(path) + "\n";
                 text += "EXPORT 2:5020/2\n";
                 std::string base = type == "MSG" ? path : type == "JAM" ? "!" + path : type + ":" + path;
                 plain.push_back(base + " " + tag + " 2:5020/2");

@@ -35,23 +35,6 @@ struct ConfArea {
     std::vector<ConfDescription> descriptions;
 };
 
-std::uint32_t next_random(std::uint32_t* state)
-{
-    *state = *state * 1103515245u + 12345u;
-    return (*state >> 8) & 0xffffffu;
-}
-
-std::string config_field(const std::string& field)
-{
-    std::string out = "\"";
-    for (char c : field) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // A configuration of areas that every reader trips over somewhere.
 std::string generate(std::uint32_t seed, std::vector<ConfArea>* areas)
 {

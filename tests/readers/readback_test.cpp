@@ -52,12 +52,6 @@ struct ConfArea {
     bool long_list = false;                   // 500 entries of two zones, past Squish's line
 };
 
-std::uint32_t next_random(std::uint32_t* state)
-{
-    *state = *state * 1103515245u + 12345u;
-    return (*state >> 8) & 0xffffffu;
-}
-
 // The entry completed from the address before, or "" when it is none.
 std::string complete(const std::string& text, int before[3], bool* has_before)
 {
@@ -120,17 +114,6 @@ std::string complete(const std::string& text, int before[3], bool* has_before)
     if (part[3] != 0)
         full += "." + std::to_string(part[3]);
     return full;
-}
-
-std::string config_field(const std::string& field)
-{
-    std::string out = "\"";
-    for (char c : field) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
 }
 
 // A tag the BBS's import trips over, different for each `n`: no internal
